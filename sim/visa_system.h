@@ -1,0 +1,96 @@
+#pragma once
+// The simulated VISA: a default resource manager, the cards it can open by
+// resource name, an instrument handle per successful open, fault injection,
+// an ordered trace of every VISA call and every pause, and a virtual clock.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "card.h"
+#include "platform/visa_abi.h"
+
+namespace sim {
+
+// What a call returns when handed a null pointer for its name or result
+// (VISA's "user buffer not valid"). The driver never does this, so the
+// status is kept out of the driver's own list.
+inline constexpr ViStatus kNullPointerStatus = static_cast<ViStatus>(0xBFFF0071u);
+
+enum class Call { OpenDefaultRM, Open, GetAttribute, Close, In32, Out32, Pause };
+
+struct TraceEntry {
+    Call call;
+    ViSession session = 0;   // the handle the call was made on (the new handle for Open)
+    uint32_t offset = 0;     // In32 / Out32: register offset; GetAttribute: attribute
+    uint32_t value = 0;      // In32: word returned; Out32: word written; Pause: milliseconds
+    ViStatus status = 0;     // what the call returned (0 for Pause)
+    uint64_t timeMs = 0;     // virtual time when the call was made
+};
+
+class VisaSystem {
+public:
+    VisaSystem();
+
+    // Adds a card that viOpen finds under resourceName.
+    Card& AddCard(const std::string& resourceName);
+    Card* FindCard(const std::string& resourceName);
+    // The card an open instrument handle refers to, nullptr when none.
+    Card* CardOf(ViSession vi);
+
+    // Fault injection. The n-th VISA call from now on (1 = the next call,
+    // pauses not counted) fails with `status` without taking effect.
+    void FailNthCall(uint64_t n, ViStatus status);
+    // Every In32/Out32 at `offset` fails with `status`; `count` limits how
+    // many times (negative: always).
+    void FailAtOffset(uint32_t offset, ViStatus status, int count = -1);
+    void ClearFaults();
+
+    const std::vector<TraceEntry>& Trace() const { return trace_; }
+    void ClearTrace() { trace_.clear(); }
+    uint64_t NowMs() const { return nowMs_; }
+
+    // The VISA entry points.
+    ViStatus OpenDefaultRM(ViSession* resourceManager);
+    ViStatus Open(ViSession resourceManager, const char* name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi);
+    ViStatus GetAttribute(ViObject object, ViAttr attribute, void* value);
+    ViStatus Close(ViObject object);
+    ViStatus In32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value);
+    ViStatus Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value);
+
+    // Virtual clock: advances time and records the pause; never sleeps.
+    void Pause(unsigned ms);
+
+private:
+    struct OffsetFault {
+        ViStatus status = 0;
+        int remaining = -1;  // negative: never runs out
+    };
+
+    // Counts the call and tells whether an injected failure claims it.
+    bool TakeNthCallFault(ViStatus* status);
+    // Whether an offset fault claims this In32/Out32, consuming one use.
+    bool TakeOffsetFault(uint32_t offset, ViStatus* status);
+    ViStatus Record(Call call, ViSession session, uint32_t offset, uint32_t value, ViStatus status);
+    bool IsResourceManager(ViObject object) const;
+    // Everything that can refuse an In32/Out32 before the card is touched,
+    // in the order a refusal wins; on success *card is the card to use.
+    ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, bool resultMissing,
+                                 Card** card);
+
+    std::vector<std::unique_ptr<Card>> cards_;
+    std::vector<ViSession> resourceManagers_;  // open resource-manager handles
+    std::map<ViSession, Card*> instruments_;   // open instrument handles
+    // Handles are never reused, so a stale handle can never reach a card.
+    ViSession nextHandle_ = 1;
+
+    uint64_t callsMade_ = 0;                      // VISA calls so far, pauses excluded
+    std::map<uint64_t, ViStatus> nthCallFaults_;  // keyed by the call's ordinal
+    std::map<uint32_t, OffsetFault> offsetFaults_;
+
+    std::vector<TraceEntry> trace_;
+    uint64_t nowMs_ = 0;
+};
+
+}  // namespace sim

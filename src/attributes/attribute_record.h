@@ -1,0 +1,29 @@
+#pragma once
+// One typed attribute slot of a channel. Records are addressed by attribute
+// ID: the record of ID n is element n - VORPEL_ATTR_FIRST_ID.
+#include <array>
+#include <cstdint>
+
+#include "vorpel.h"
+
+namespace vorpel {
+
+enum AttributeType : uint32_t {
+    kAttributeInteger = 0,
+    kAttributeReal = 1,
+    kAttributeBoolean = 2,
+    // Tags 3 and 4 behave like integers; any other tag makes the record inert.
+};
+
+inline constexpr int kAttributeRecordCount = VORPEL_ATTR_LAST_ID - VORPEL_ATTR_FIRST_ID + 1;  // 300
+
+struct AttributeRecord {
+    uint32_t id = 0;     // 0 in a record the defaults never initialise
+    uint32_t type = 0;   // AttributeType
+    uint64_t value = 0;  // double bits for type 1, otherwise a 32-bit value in the low half
+    uint32_t dirty = 0;  // 1: stored since the last commit
+};
+
+using AttributeRecords = std::array<AttributeRecord, kAttributeRecordCount>;
+
+}  // namespace vorpel

@@ -1,0 +1,40 @@
+#pragma once
+// The steps every exported operation starts with, and the guard that keeps
+// C++ failures from crossing the C interface.
+#include <new>
+
+#include "frame/session.h"
+
+namespace vorpel {
+
+// Finds the session, parses the channel list and refuses channels the session
+// did not open. 0 with *session set, or -4005 (not recorded).
+ViStatus EnterWithChannels(ViSession vi, const char* channelName, DriverSession** session);
+
+// As EnterWithChannels, and also requires exactly one selected channel, whose
+// index is stored in *channel.
+ViStatus EnterWithOneChannel(ViSession vi, const char* channelName, DriverSession** session, int* channel);
+
+// Stores a driver status as the session's last error and returns it.
+inline ViStatus RecordError(DriverSession& session, ViStatus status) {
+    session.lastErrorCode = status;
+    return status;
+}
+
+// The body shared by the exports that only check their handle.
+ViStatus HandleCheckOnly(ViSession vi);
+
+// Runs an export's body; an allocation failure becomes -5033 and any other
+// escaping exception -1000, so no exception reaches a C caller.
+template <typename Body>
+ViStatus Guarded(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return VORPEL_ERROR_VISA_ALLOC;
+    } catch (...) {
+        return VORPEL_ERROR_UNKNOWN;
+    }
+}
+
+}  // namespace vorpel

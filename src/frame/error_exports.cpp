@@ -1,0 +1,91 @@
+// The last-error and message-text exports.
+#include <cstring>
+
+#include "frame/call_frame.h"
+#include "frame/session_table.h"
+#include "frame/status.h"
+
+using namespace vorpel;
+
+namespace {
+
+constexpr size_t kMessageBufferSize = 256;
+
+// The message exports refuse handle 0 when it finds a closed record.
+ViStatus FindForMessages(ViSession vi, DriverSession** session) {
+    *session = FindSession(vi);
+    if (*session == nullptr) {
+        return VORPEL_ERROR_DEVICE_NOT_FOUND;
+    }
+    return vi == 0 ? VORPEL_ERROR_VISA_INV_HNDLR_REF : VI_SUCCESS;
+}
+
+ViStatus ErrorMessage(ViSession vi, ViStatus errorCode, ViChar* errorMessage) {
+    DriverSession* session = nullptr;
+    ViStatus status = FindForMessages(vi, &session);
+    if (status != VI_SUCCESS || errorCode == VI_SUCCESS) {
+        return status;
+    }
+    if (errorMessage == nullptr) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    const char* text = LookUpErrorMessage(*session, errorCode);
+    const size_t length = std::strlen(text);
+    if (length + 1 < kMessageBufferSize) {
+        std::memcpy(errorMessage, text, length + 1);
+    } else {
+        std::memcpy(errorMessage, text, kMessageBufferSize);
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize, ViChar* description) {
+    DriverSession* session = nullptr;
+    ViStatus status = FindForMessages(vi, &session);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+    if (bufferSize < 0) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    if (bufferSize == 0) {
+        // The sizing call: brings the stored text up to date with the code.
+        if (session->lastErrorCode == VI_SUCCESS) {
+            return VI_SUCCESS;
+        }
+        const char* text = LookUpErrorMessage(*session, session->lastErrorCode);
+        return static_cast<ViStatus>(std::strlen(text) + 1);
+    }
+    if (errorCode == nullptr || description == nullptr) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    *errorCode = session->lastErrorCode;
+    // Pads a short text with NULs; a long one is cut without a terminator.
+    std::strncpy(description, session->lastErrorMessage, static_cast<size_t>(bufferSize));
+    return bufferSize;
+}
+
+ViStatus ClearError(ViSession vi) {
+    DriverSession* session = nullptr;
+    ViStatus status = FindForMessages(vi, &session);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+    session->lastErrorCode = VI_SUCCESS;
+    session->lastErrorMessage = "";
+    return VI_SUCCESS;
+}
+
+}  // namespace
+
+ViStatus VORPEL_CALL Vorpel_error_message(ViSession vi, ViStatus errorCode, ViChar errorMessage[256]) {
+    return Guarded([&] { return ErrorMessage(vi, errorCode, errorMessage); });
+}
+
+ViStatus VORPEL_CALL Vorpel_GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize, ViChar description[]) {
+    return Guarded([&] { return GetError(vi, errorCode, bufferSize, description); });
+}
+
+ViStatus VORPEL_CALL Vorpel_ClearError(ViSession vi) {
+    return Guarded([&] { return ClearError(vi); });
+}

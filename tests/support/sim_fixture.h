@@ -1,0 +1,58 @@
+#pragma once
+// Runs the driver in-process against the simulated card: VISA calls go to a
+// sim::VisaSystem and pauses to its virtual clock, so a test sees every
+// register access and every pause in the system's trace.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vorpel.h"
+#include "visa_system.h"
+
+namespace vorpel::testing {
+
+// Routes the driver's VISA calls and pauses to `system` while it lives.
+class InProcessVisa {
+public:
+    explicit InProcessVisa(sim::VisaSystem& system);
+    ~InProcessVisa();
+    InProcessVisa(const InProcessVisa&) = delete;
+    InProcessVisa& operator=(const InProcessVisa&) = delete;
+};
+
+// Collects the driver's trace lines instead of printing them while it lives.
+class CapturedTrace {
+public:
+    CapturedTrace();
+    ~CapturedTrace();
+    CapturedTrace(const CapturedTrace&) = delete;
+    CapturedTrace& operator=(const CapturedTrace&) = delete;
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// One simulated card, a fresh session table for every test, and helpers.
+class SimulatedCardTest : public ::testing::Test {
+protected:
+    static constexpr const char* kResource = "PXI0::10::INSTR";
+
+    SimulatedCardTest();
+    ~SimulatedCardTest() override;
+
+    // Opens a session on the card; fails the test unless the open returns 0.
+    ViSession Open(const char* channelList = "", ViBoolean reset = VI_FALSE);
+
+    // The trace entries of register accesses and pauses only.
+    std::vector<sim::TraceEntry> RegisterTrace() const;
+
+    sim::VisaSystem visa;
+    sim::Card& card;
+
+private:
+    InProcessVisa route_{visa};
+};
+
+}  // namespace vorpel::testing
