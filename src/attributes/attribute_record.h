@@ -2,6 +2,7 @@
 // One typed attribute slot of a channel. Records are addressed by attribute
 // ID: the record of ID n is element n - VORPEL_ATTR_FIRST_ID.
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "vorpel.h"
@@ -25,5 +26,17 @@ struct AttributeRecord {
 };
 
 using AttributeRecords = std::array<AttributeRecord, kAttributeRecordCount>;
+
+inline AttributeRecord& RecordOf(AttributeRecords& records, int attributeId) {
+    return records[static_cast<size_t>(attributeId - VORPEL_ATTR_FIRST_ID)];
+}
+inline const AttributeRecord& RecordOf(const AttributeRecords& records, int attributeId) {
+    return records[static_cast<size_t>(attributeId - VORPEL_ATTR_FIRST_ID)];
+}
+
+// The stored value read as a double (the 8 bytes of a real record).
+inline double RealValue(const AttributeRecord& record) { return std::bit_cast<double>(record.value); }
+// The stored value read as a 32-bit integer (the low half).
+inline int32_t IntValue(const AttributeRecord& record) { return static_cast<int32_t>(record.value & 0xFFFFFFFFu); }
 
 }  // namespace vorpel

@@ -32,4 +32,13 @@ struct ArbLineSlot {
 using PatternTable = std::array<WaveformPattern, kPatternTableSize>;
 using ArbLineStore = std::array<ArbLineSlot, kArbLineStoreSize>;
 
+inline constexpr int32_t kFreeSlot = -1;
+
+// Marks every stored-waveform slot free, as a channel reset does.
+inline void ClearPatternStore(ArbLineStore& store) {
+    for (ArbLineSlot& slot : store) {
+        slot.handle = kFreeSlot;
+    }
+}
+
 }  // namespace vorpel
