@@ -1,0 +1,234 @@
+#include "visa_system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+namespace sim {
+
+namespace {
+
+// VISA resource names do not depend on case: "pxi0::10::instr" opens the
+// same card as "PXI0::10::INSTR".
+bool SameResourceName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+VisaSystem::VisaSystem() = default;
+
+Card& VisaSystem::AddCard(const std::string& resourceName) {
+    // A second card under the same name could never be opened; hand back
+    // the one viOpen already finds.
+    if (Card* existing = FindCard(resourceName)) {
+        return *existing;
+    }
+    cards_.push_back(std::make_unique<Card>(resourceName));
+    return *cards_.back();
+}
+
+Card* VisaSystem::FindCard(const std::string& resourceName) {
+    for (const auto& card : cards_) {
+        if (SameResourceName(card->ResourceName(), resourceName)) {
+            return card.get();
+        }
+    }
+    return nullptr;
+}
+
+Card* VisaSystem::CardOf(ViSession vi) {
+    auto instrument = instruments_.find(vi);
+    return instrument == instruments_.end() ? nullptr : instrument->second;
+}
+
+void VisaSystem::FailNthCall(uint64_t n, ViStatus status) {
+    // No call is the 0th from now.
+    if (n == 0) {
+        return;
+    }
+    nthCallFaults_[callsMade_ + n] = status;
+}
+
+void VisaSystem::FailAtOffset(uint32_t offset, ViStatus status, int count) {
+    if (count == 0) {
+        offsetFaults_.erase(offset);
+        return;
+    }
+    offsetFaults_[offset] = OffsetFault{status, count};
+}
+
+void VisaSystem::ClearFaults() {
+    nthCallFaults_.clear();
+    offsetFaults_.clear();
+}
+
+bool VisaSystem::TakeNthCallFault(ViStatus* status) {
+    ++callsMade_;
+    auto fault = nthCallFaults_.find(callsMade_);
+    if (fault == nthCallFaults_.end()) {
+        return false;
+    }
+    *status = fault->second;
+    nthCallFaults_.erase(fault);
+    return true;
+}
+
+bool VisaSystem::TakeOffsetFault(uint32_t offset, ViStatus* status) {
+    auto fault = offsetFaults_.find(offset);
+    if (fault == offsetFaults_.end()) {
+        return false;
+    }
+    *status = fault->second.status;
+    if (fault->second.remaining > 0 && --fault->second.remaining == 0) {
+        offsetFaults_.erase(fault);
+    }
+    return true;
+}
+
+ViStatus VisaSystem::Record(Call call, ViSession session, uint32_t offset, uint32_t value, ViStatus status) {
+    trace_.push_back(TraceEntry{call, session, offset, value, status, nowMs_});
+    return status;
+}
+
+bool VisaSystem::IsResourceManager(ViObject object) const {
+    return std::find(resourceManagers_.begin(), resourceManagers_.end(), object) != resourceManagers_.end();
+}
+
+ViStatus VisaSystem::OpenDefaultRM(ViSession* resourceManager) {
+    ViStatus injected = VI_SUCCESS;
+    if (TakeNthCallFault(&injected)) {
+        return Record(Call::OpenDefaultRM, 0, 0, 0, injected);
+    }
+    if (resourceManager == nullptr) {
+        return Record(Call::OpenDefaultRM, 0, 0, 0, kNullPointerStatus);
+    }
+    const ViSession handle = nextHandle_++;
+    resourceManagers_.push_back(handle);
+    *resourceManager = handle;
+    return Record(Call::OpenDefaultRM, handle, 0, 0, VI_SUCCESS);
+}
+
+ViStatus VisaSystem::Open(ViSession resourceManager, const char* name, ViAccessMode /*mode*/,
+                          ViUInt32 /*timeout*/, ViSession* vi) {
+    ViStatus injected = VI_SUCCESS;
+    if (TakeNthCallFault(&injected)) {
+        return Record(Call::Open, 0, 0, 0, injected);
+    }
+    if (!IsResourceManager(resourceManager)) {
+        return Record(Call::Open, 0, 0, 0, VI_ERROR_INV_OBJECT);
+    }
+    if (name == nullptr || vi == nullptr) {
+        return Record(Call::Open, 0, 0, 0, kNullPointerStatus);
+    }
+    Card* card = FindCard(name);
+    if (card == nullptr) {
+        return Record(Call::Open, 0, 0, 0, VI_ERROR_RSRC_NFOUND);
+    }
+    const ViSession handle = nextHandle_++;
+    instruments_.emplace(handle, card);
+    *vi = handle;
+    return Record(Call::Open, handle, 0, 0, VI_SUCCESS);
+}
+
+ViStatus VisaSystem::GetAttribute(ViObject object, ViAttr attribute, void* value) {
+    ViStatus injected = VI_SUCCESS;
+    if (TakeNthCallFault(&injected)) {
+        return Record(Call::GetAttribute, object, attribute, 0, injected);
+    }
+    const Card* card = CardOf(object);
+    if (card == nullptr && !IsResourceManager(object)) {
+        return Record(Call::GetAttribute, object, attribute, 0, VI_ERROR_INV_OBJECT);
+    }
+    // The resource manager is a valid object that simply has no identity.
+    if (card == nullptr || (attribute != VI_ATTR_MANF_ID && attribute != VI_ATTR_MODEL_CODE)) {
+        return Record(Call::GetAttribute, object, attribute, 0, VI_ERROR_NSUP_ATTR);
+    }
+    if (value == nullptr) {
+        return Record(Call::GetAttribute, object, attribute, 0, kNullPointerStatus);
+    }
+    const ViUInt16 word = attribute == VI_ATTR_MANF_ID ? card->Manufacturer() : card->Model();
+    // Exactly two bytes: a caller that passed a wider variable keeps its
+    // upper bytes, as with a real VISA.
+    std::memcpy(value, &word, sizeof word);
+    return Record(Call::GetAttribute, object, attribute, word, VI_SUCCESS);
+}
+
+ViStatus VisaSystem::Close(ViObject object) {
+    ViStatus injected = VI_SUCCESS;
+    if (TakeNthCallFault(&injected)) {
+        return Record(Call::Close, object, 0, 0, injected);
+    }
+    if (instruments_.erase(object) != 0) {
+        return Record(Call::Close, object, 0, 0, VI_SUCCESS);
+    }
+    if (auto rm = std::find(resourceManagers_.begin(), resourceManagers_.end(), object);
+        rm != resourceManagers_.end()) {
+        resourceManagers_.erase(rm);
+        return Record(Call::Close, object, 0, 0, VI_SUCCESS);
+    }
+    return Record(Call::Close, object, 0, 0, VI_ERROR_INV_OBJECT);
+}
+
+ViStatus VisaSystem::CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, bool resultMissing,
+                                         Card** card) {
+    ViStatus injected = VI_SUCCESS;
+    if (TakeNthCallFault(&injected)) {
+        return injected;
+    }
+    *card = CardOf(vi);
+    if (*card == nullptr) {
+        return VI_ERROR_INV_OBJECT;
+    }
+    if (space != VI_PXI_BAR0_SPACE) {
+        return VI_ERROR_INV_SPACE;
+    }
+    // The card's registers sit in the first 4 GiB of BAR0; a wider offset
+    // must not alias a register by truncation.
+    if (static_cast<ViBusAddress>(static_cast<uint32_t>(offset)) != offset) {
+        return VI_ERROR_INV_OFFSET;
+    }
+    if (resultMissing) {
+        return kNullPointerStatus;
+    }
+    // Last, so a fault limited to a count is used up only by accesses that
+    // would otherwise have reached the register.
+    if (TakeOffsetFault(static_cast<uint32_t>(offset), &injected)) {
+        return injected;
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus VisaSystem::In32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value) {
+    const auto reg = static_cast<uint32_t>(offset);
+    Card* card = nullptr;
+    const ViStatus status = CheckRegisterAccess(vi, space, offset, value == nullptr, &card);
+    if (status != VI_SUCCESS) {
+        return Record(Call::In32, vi, reg, 0, status);
+    }
+    const uint32_t word = card->Read(reg);
+    *value = word;
+    return Record(Call::In32, vi, reg, word, VI_SUCCESS);
+}
+
+ViStatus VisaSystem::Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value) {
+    const auto reg = static_cast<uint32_t>(offset);
+    Card* card = nullptr;
+    const ViStatus status = CheckRegisterAccess(vi, space, offset, false, &card);
+    if (status == VI_SUCCESS) {
+        card->Write(reg, value);
+    }
+    // The attempted word is kept even when refused: it shows what the driver
+    // tried to write.
+    return Record(Call::Out32, vi, reg, value, status);
+}
+
+void VisaSystem::Pause(unsigned ms) {
+    Record(Call::Pause, 0, 0, ms, VI_SUCCESS);
+    nowMs_ += ms;
+}
+
+}  // namespace sim

@@ -1,0 +1,124 @@
+// The last-error exports: the two-call size protocol, message copies and clearing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frame/session_table.h"
+#include "support/sim_fixture.h"
+
+namespace vorpel {
+namespace {
+
+class ErrorExports : public testing::SimulatedCardTest {
+protected:
+    void SetUp() override { vi = Open(""); }
+    ViSession vi = 0;
+};
+
+TEST_F(ErrorExports, MessageLookupRecordsTheCodeForTheSizeProtocol) {
+    char buffer[256];
+    std::memset(buffer, 'x', sizeof buffer);
+    ASSERT_EQ(Vorpel_error_message(vi, VORPEL_ERROR_DEVICE_NOT_FOUND, buffer), VI_SUCCESS);
+    EXPECT_STREQ(buffer, "Device not found.");
+    EXPECT_EQ(buffer[18], 'x') << "only the text and its NUL are written";
+
+    ViStatus code = 1;
+    EXPECT_EQ(Vorpel_GetError(vi, &code, 0, nullptr), 18);
+    EXPECT_EQ(code, 1) << "the sizing call writes no code";
+
+    char description[18];
+    EXPECT_EQ(Vorpel_GetError(vi, &code, 18, description), 18);
+    EXPECT_EQ(code, VORPEL_ERROR_DEVICE_NOT_FOUND);
+    EXPECT_STREQ(description, "Device not found.");
+}
+
+TEST_F(ErrorExports, SizingCallBringsTheTextUpToDateWithTheRecordedCode) {
+    // An operation recorded a code without looking its text up.
+    FindSession(vi)->lastErrorCode = VORPEL_ERROR_VISA_TMO;
+    char description[64];
+    ViStatus code = 0;
+    EXPECT_EQ(Vorpel_GetError(vi, &code, sizeof description, description), 64);
+    EXPECT_STREQ(description, "") << "no lookup has happened yet";
+
+    const ViStatus size = Vorpel_GetError(vi, &code, 0, nullptr);
+    EXPECT_EQ(size, static_cast<ViStatus>(std::strlen("Timeout expired before operation completed.") + 1));
+    EXPECT_EQ(Vorpel_GetError(vi, &code, sizeof description, description), 64);
+    EXPECT_EQ(code, VORPEL_ERROR_VISA_TMO);
+    EXPECT_STREQ(description, "Timeout expired before operation completed.");
+}
+
+TEST_F(ErrorExports, ShortBufferGetsACutUnterminatedTextAndLongOneIsPadded) {
+    char sink[256];
+    Vorpel_error_message(vi, VORPEL_ERROR_INVALID_VALUE, sink);  // "Invalid value."
+    ViStatus code = 0;
+    char shortBuffer[8];
+    std::memset(shortBuffer, 'x', sizeof shortBuffer);
+    EXPECT_EQ(Vorpel_GetError(vi, &code, 7, shortBuffer), 7);
+    EXPECT_EQ(std::memcmp(shortBuffer, "Invalid", 7), 0);
+    EXPECT_EQ(shortBuffer[7], 'x');
+
+    char longBuffer[32];
+    std::memset(longBuffer, 'x', sizeof longBuffer);
+    EXPECT_EQ(Vorpel_GetError(vi, &code, 32, longBuffer), 32);
+    EXPECT_STREQ(longBuffer, "Invalid value.");
+    for (size_t i = std::strlen("Invalid value."); i < sizeof longBuffer; ++i) {
+        EXPECT_EQ(longBuffer[i], '\0') << i;
+    }
+}
+
+TEST_F(ErrorExports, FreshSessionReportsNoError) {
+    ViStatus code = 99;
+    char description[8];
+    std::memset(description, 'x', sizeof description);
+    EXPECT_EQ(Vorpel_GetError(vi, &code, 0, nullptr), 0);
+    EXPECT_EQ(Vorpel_GetError(vi, &code, 8, description), 8);
+    EXPECT_EQ(code, 0);
+    EXPECT_STREQ(description, "");
+}
+
+TEST_F(ErrorExports, ZeroCodeAndCodesWithoutTextRecordNothing) {
+    char buffer[256];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(Vorpel_error_message(vi, 0, buffer), VI_SUCCESS);
+    EXPECT_EQ(buffer[0], 'x');
+
+    EXPECT_EQ(Vorpel_error_message(vi, -4017, buffer), VI_SUCCESS);
+    EXPECT_STREQ(buffer, "Unknown system error");
+    EXPECT_EQ(Vorpel_GetError(vi, nullptr, 0, nullptr), 0);
+}
+
+TEST_F(ErrorExports, ClearErrorForgetsCodeAndText) {
+    char buffer[256];
+    Vorpel_error_message(vi, VORPEL_ERROR_TIME_RELATION, buffer);
+    ASSERT_EQ(Vorpel_ClearError(vi), VI_SUCCESS);
+    ViStatus code = 1;
+    char description[16];
+    EXPECT_EQ(Vorpel_GetError(vi, &code, 16, description), 16);
+    EXPECT_EQ(code, 0);
+    EXPECT_STREQ(description, "");
+}
+
+TEST_F(ErrorExports, BadBuffersAreRefusedWithoutWriting) {
+    ViStatus code = 5;
+    char description[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(Vorpel_GetError(vi, &code, -1, description), VORPEL_ERROR_INVALID_VALUE);
+    EXPECT_EQ(Vorpel_GetError(vi, nullptr, 4, description), VORPEL_ERROR_INVALID_VALUE);
+    EXPECT_EQ(Vorpel_GetError(vi, &code, 4, nullptr), VORPEL_ERROR_INVALID_VALUE);
+    EXPECT_EQ(Vorpel_error_message(vi, VORPEL_ERROR_TIME_RELATION, nullptr), VORPEL_ERROR_INVALID_VALUE);
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(description[0], 'x');
+}
+
+TEST_F(ErrorExports, HandleZeroMatchesAClosedRecordAndIsRefusedAsAHandlerReference) {
+    char buffer[256];
+    ViStatus code = 0;
+    EXPECT_EQ(Vorpel_error_message(0, -4005, buffer), VORPEL_ERROR_DEVICE_NOT_FOUND);
+    ASSERT_EQ(Vorpel_close(vi), VI_SUCCESS);
+    EXPECT_EQ(Vorpel_error_message(0, -4005, buffer), VORPEL_ERROR_VISA_INV_HNDLR_REF);
+    EXPECT_EQ(Vorpel_GetError(0, &code, 0, nullptr), VORPEL_ERROR_VISA_INV_HNDLR_REF);
+    EXPECT_EQ(Vorpel_ClearError(0), VORPEL_ERROR_VISA_INV_HNDLR_REF);
+    EXPECT_EQ(Vorpel_error_message(vi, -4005, buffer), VORPEL_ERROR_DEVICE_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace vorpel

@@ -1,0 +1,217 @@
+// Opening and closing sessions against the simulated card.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/session_table.h"
+#include "support/sim_fixture.h"
+
+namespace vorpel {
+namespace {
+
+using testing::SimulatedCardTest;
+
+class SessionLifecycle : public SimulatedCardTest {
+protected:
+    ViStatus OpenResource(const char* resource, ViSession* vi, const char* list = "") {
+        return Vorpel_InitializeWithChannels(const_cast<ViRsrc>(resource), list, VI_FALSE, 0, vi);
+    }
+
+    int CallsOf(sim::Call call) const {
+        int n = 0;
+        for (const sim::TraceEntry& entry : visa.Trace()) {
+            n += entry.call == call ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST_F(SessionLifecycle, OpenWithoutResetRegistersTheSessionAndTouchesNoRegister) {
+    const ViSession vi = Open("");
+    ASSERT_NE(vi, 0u);
+    DriverSession* session = FindSession(vi);
+    ASSERT_NE(session, nullptr);
+    EXPECT_STREQ(session->resourceName, kResource);
+    EXPECT_EQ(session->opened[0], 1);
+    EXPECT_EQ(session->opened[1], 1);
+    for (const ChannelContext& channel : session->channels) {
+        EXPECT_EQ(channel.runState, kRunStateIdle);
+        EXPECT_EQ(channel.OutputRangeVolts, 10.0);
+    }
+    EXPECT_EQ(session->LongTransitionThreshold, 8e-06);
+    EXPECT_TRUE(RegisterTrace().empty()) << "an open with reset 0 must not reach a register or pause";
+    EXPECT_EQ(CallsOf(sim::Call::GetAttribute), 2);
+}
+
+TEST_F(SessionLifecycle, ChannelListDecidesWhichChannelsAreOpened) {
+    const ViSession vi = Open("1");
+    DriverSession* session = FindSession(vi);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->opened[0], 0);
+    EXPECT_EQ(session->opened[1], 1);
+    EXPECT_EQ(session->channels[0].runState, kRunStateNew);
+    EXPECT_EQ(session->channels[1].runState, kRunStateIdle);
+    EXPECT_EQ(session->channels[0].OutputRangeVolts, 0.0);
+}
+
+TEST_F(SessionLifecycle, KeepsItsOwnCopyOfTheOpenTimeChannelList) {
+    char list[] = "0";
+    ViSession vi = 0;
+    ASSERT_EQ(OpenResource(kResource, &vi, list), VI_SUCCESS);
+    list[0] = '1';  // the caller's string need not outlive the open
+    DriverSession* session = FindSession(vi);
+    ASSERT_NE(session, nullptr);
+    EXPECT_STREQ(OpenChannelList(*session), "0");
+}
+
+TEST_F(SessionLifecycle, LongResourceNameIsStoredAsItsFirst19Characters) {
+    const std::string name = "PXI0::10::INSTR::ABCDEFGHIJ";  // 27 characters
+    visa.AddCard(name);
+    ViSession vi = 0;
+    ASSERT_EQ(OpenResource(name.c_str(), &vi), VI_SUCCESS);
+    EXPECT_EQ(std::string(FindSession(vi)->resourceName), name.substr(0, 19));
+}
+
+TEST_F(SessionLifecycle, TwoOpensOfOneCardGiveTwoSessions) {
+    const ViSession first = Open("0");
+    const ViSession second = Open("1");
+    ASSERT_NE(first, second);
+    ASSERT_NE(FindSession(first), FindSession(second));
+    EXPECT_EQ(FindSession(first)->opened[1], 0);
+    EXPECT_EQ(FindSession(second)->opened[0], 0);
+}
+
+TEST_F(SessionLifecycle, WrongCardIsRefusedAndItsVisaSessionClosed) {
+    struct IdentityCase {
+        uint16_t manufacturer;
+        uint16_t model;
+    };
+    for (const IdentityCase& identity : {IdentityCase{45, 0x301B}, IdentityCase{46, 0x301A}}) {
+        card.SetIdentity(identity.manufacturer, identity.model);
+        visa.ClearTrace();
+        ViSession vi = 1234;
+        EXPECT_EQ(OpenResource(kResource, &vi), VORPEL_ERROR_DEVICE_NOT_FOUND);
+        EXPECT_EQ(vi, 0u);
+        ASSERT_FALSE(visa.Trace().empty());
+        EXPECT_EQ(visa.Trace().back().call, sim::Call::Close);
+        EXPECT_EQ(FindSession(visa.Trace().back().session), nullptr);
+    }
+}
+
+TEST_F(SessionLifecycle, UnreadableIdentityIsRefused) {
+    visa.FailNthCall(3, VI_ERROR_NSUP_ATTR);  // RM, open, then the manufacturer read
+    ViSession vi = 0;
+    EXPECT_EQ(OpenResource(kResource, &vi), VORPEL_ERROR_DEVICE_NOT_FOUND);
+    EXPECT_EQ(vi, 0u);
+}
+
+TEST_F(SessionLifecycle, VisaOpenFailuresAreMappedAndRecordNothing) {
+    ViSession vi = 0;
+    EXPECT_EQ(OpenResource("PXI9::99::INSTR", &vi), VORPEL_ERROR_VISA_RSRC_NFOUND);
+    visa.FailNthCall(1, VI_ERROR_SYSTEM_ERROR);
+    EXPECT_EQ(OpenResource(kResource, &vi), VORPEL_ERROR_VISA_SYSTEM_ERROR);
+    visa.FailNthCall(2, VI_ERROR_TMO);
+    EXPECT_EQ(OpenResource(kResource, &vi), VORPEL_ERROR_VISA_TMO);
+    EXPECT_EQ(FindSession(0), nullptr);
+}
+
+TEST_F(SessionLifecycle, FullTableRefusesTheEleventhOpenAndClosesItsVisaSession) {
+    std::vector<ViSession> handles;
+    for (int i = 0; i < kSessionSlots; ++i) {
+        handles.push_back(Open("0"));
+    }
+    ViSession vi = 0;
+    EXPECT_EQ(OpenResource(kResource, &vi), VORPEL_ERROR_VISA_ALLOC);
+    EXPECT_EQ(vi, 0u);
+    EXPECT_EQ(visa.Trace().back().call, sim::Call::Close);
+
+    // Closing one frees its slot for the next open.
+    EXPECT_EQ(Vorpel_close(handles[3]), VI_SUCCESS);
+    const ViSession reused = Open("1");
+    ASSERT_NE(FindSession(reused), nullptr);
+    EXPECT_EQ(FindSession(reused)->opened[0], 0) << "the reused slot must hold a fresh record";
+}
+
+TEST_F(SessionLifecycle, ClosedHandleIsRefusedEverywhereAndClosesTwiceQuietly) {
+    const ViSession vi = Open("");
+    ASSERT_EQ(Vorpel_close(vi), VI_SUCCESS);
+    EXPECT_EQ(Vorpel_LockSession(vi, nullptr), VORPEL_ERROR_DEVICE_NOT_FOUND);
+    EXPECT_EQ(Vorpel_ClearError(vi), VORPEL_ERROR_DEVICE_NOT_FOUND);
+    EXPECT_EQ(Vorpel_close(vi), VI_SUCCESS);
+    EXPECT_EQ(Vorpel_CloseExtCal(vi, 0), VI_SUCCESS);
+    EXPECT_EQ(visa.CardOf(vi), nullptr) << "close must end the VISA session";
+}
+
+TEST_F(SessionLifecycle, FailedVisaCloseIsMappedAndRecordedOnTheClosedRecord) {
+    const ViSession vi = Open("");
+    DriverSession* session = FindSession(vi);
+    visa.FailNthCall(1, VI_ERROR_SYSTEM_ERROR);
+    EXPECT_EQ(Vorpel_close(vi), VORPEL_ERROR_VISA_SYSTEM_ERROR);
+    EXPECT_EQ(session->vi, 0u);
+    EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_SYSTEM_ERROR);
+}
+
+TEST_F(SessionLifecycle, NullHandleOutputIsRefusedWithoutOpeningAnything) {
+    EXPECT_EQ(OpenResource(kResource, nullptr), VORPEL_ERROR_INVALID_VALUE);
+    EXPECT_TRUE(visa.Trace().empty());
+}
+
+TEST_F(SessionLifecycle, HandleCheckOnlyExportsAnswerForTheHandleAndTouchNothing) {
+    const ViSession vi = Open("");
+    DriverSession* session = FindSession(vi);
+    session->lastErrorCode = -4020;
+    visa.ClearTrace();
+    const ViSession unknown = vi + 1000;
+    struct Check {
+        const char* name;
+        ViStatus known;
+        ViStatus other;
+    };
+    const Check checks[] = {
+        {"LockSession", Vorpel_LockSession(vi, nullptr), Vorpel_LockSession(unknown, nullptr)},
+        {"UnlockSession", Vorpel_UnlockSession(vi, nullptr), Vorpel_UnlockSession(unknown, nullptr)},
+        {"ResetWithDefaults", Vorpel_ResetWithDefaults(vi), Vorpel_ResetWithDefaults(unknown)},
+        {"ExportAttributeConfigurationFile", Vorpel_ExportAttributeConfigurationFile(vi, nullptr),
+         Vorpel_ExportAttributeConfigurationFile(unknown, nullptr)},
+        {"ImportAttributeConfigurationBuffer", Vorpel_ImportAttributeConfigurationBuffer(vi, 0, nullptr),
+         Vorpel_ImportAttributeConfigurationBuffer(unknown, 0, nullptr)},
+        {"SendSoftwareEdgeTrigger", Vorpel_SendSoftwareEdgeTriggerWithChannels(vi, "x", 0),
+         Vorpel_SendSoftwareEdgeTriggerWithChannels(unknown, "", 0)},
+        {"ConfigureDigitalEdgeStartTrigger", Vorpel_ConfigureDigitalEdgeStartTriggerWithChannels(vi, "1", "", 0),
+         Vorpel_ConfigureDigitalEdgeStartTriggerWithChannels(unknown, "", "", 0)},
+        {"GetChannelName", Vorpel_GetChannelName(vi, 0, 0, nullptr), Vorpel_GetChannelName(unknown, 0, 0, nullptr)},
+        {"SetDeviceInfoToFlash", Vorpel_SetDeviceInfoToFlash(vi, 1, 2, 3, 4, 5, 6.0),
+         Vorpel_SetDeviceInfoToFlash(unknown, 1, 2, 3, 4, 5, 6.0)},
+    };
+    for (const Check& check : checks) {
+        EXPECT_EQ(check.known, VI_SUCCESS) << check.name;
+        EXPECT_EQ(check.other, VORPEL_ERROR_DEVICE_NOT_FOUND) << check.name;
+    }
+    EXPECT_EQ(Vorpel_ChangeExtCalPassword(unknown, nullptr, nullptr), VI_SUCCESS);
+    EXPECT_TRUE(visa.Trace().empty());
+    EXPECT_EQ(session->lastErrorCode, -4020);
+    EXPECT_EQ(session->selectedCount, 2) << "the channel lists they take are not parsed";
+}
+
+TEST_F(SessionLifecycle, UnbuiltOperationsRunTheCallFrameBeforeReportingNotImplemented) {
+    const ViSession vi = Open("0");
+    EXPECT_EQ(Vorpel_SelfCalibration(vi + 99, "0"), VORPEL_ERROR_DEVICE_NOT_FOUND);
+    EXPECT_EQ(Vorpel_SelfCalibration(vi, "1"), VORPEL_ERROR_DEVICE_NOT_FOUND);
+    EXPECT_EQ(FindSession(vi)->lastErrorCode, 0);
+    EXPECT_EQ(Vorpel_SelfCalibration(vi, "0"), VORPEL_ERROR_VISA_NIMPL_OPER);
+    EXPECT_EQ(FindSession(vi)->lastErrorCode, VORPEL_ERROR_VISA_NIMPL_OPER);
+}
+
+TEST(LibraryVersion, IsCopiedWithItsTerminatorUnlessTheBufferIsNull) {
+    char version[12];
+    std::memset(version, 'x', sizeof version);
+    Vorpel_GetLibVersion(version);
+    EXPECT_STREQ(version, "1.1.1381");
+    EXPECT_EQ(version[9], 'x');
+    Vorpel_GetLibVersion(nullptr);
+}
+
+}  // namespace
+}  // namespace vorpel

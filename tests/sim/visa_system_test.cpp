@@ -1,0 +1,388 @@
+#include "visa_system.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim::Call;
+
+constexpr const char* kResource = "PXI0::10::INSTR";
+constexpr uint32_t kReg = 0x10;
+constexpr ViSession kNeverGiven = 0x7FFF0000u;
+constexpr ViUInt32 kUntouched = 0xCCCCCCCCu;
+
+// An instrument handle on one card, as the driver holds it after opening.
+class VisaSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        card = &visa.AddCard(kResource);
+        ASSERT_EQ(visa.OpenDefaultRM(&rm), VI_SUCCESS);
+        ASSERT_EQ(visa.Open(rm, kResource, 0, 0, &vi), VI_SUCCESS);
+    }
+
+    ViStatus LastStatus() const { return visa.Trace().back().status; }
+
+    sim::VisaSystem visa;
+    sim::Card* card = nullptr;
+    ViSession rm = 0;
+    ViSession vi = 0;
+};
+
+TEST_F(VisaSystemTest, EveryOpenGivesItsOwnHandleOnTheSameCard) {
+    ViSession second = 0;
+    ASSERT_EQ(visa.Open(rm, kResource, 0, 0, &second), VI_SUCCESS);
+    ViSession otherRm = 0;
+    ASSERT_EQ(visa.OpenDefaultRM(&otherRm), VI_SUCCESS);
+
+    EXPECT_NE(vi, 0u);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, vi);
+    EXPECT_NE(rm, vi);
+    EXPECT_NE(rm, second);
+    EXPECT_NE(otherRm, rm);
+    EXPECT_NE(otherRm, vi);
+    EXPECT_NE(otherRm, second);
+    EXPECT_EQ(visa.CardOf(vi), card);
+    EXPECT_EQ(visa.CardOf(second), card);
+    EXPECT_EQ(visa.CardOf(rm), nullptr);
+
+    ASSERT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 0x5A5A), VI_SUCCESS);
+    ViUInt32 word = 0;
+    ASSERT_EQ(visa.In32(second, VI_PXI_BAR0_SPACE, kReg, &word), VI_SUCCESS);
+    EXPECT_EQ(word, 0x5A5Au);
+
+    // Closing one handle leaves the other working, and the closed one is
+    // dead for every call.
+    ASSERT_EQ(visa.Close(vi), VI_SUCCESS);
+    EXPECT_EQ(visa.CardOf(vi), nullptr);
+    EXPECT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg, &word), VI_ERROR_INV_OBJECT);
+    EXPECT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 1), VI_ERROR_INV_OBJECT);
+    ViUInt16 id = 0;
+    EXPECT_EQ(visa.GetAttribute(vi, VI_ATTR_MANF_ID, &id), VI_ERROR_INV_OBJECT);
+    EXPECT_EQ(visa.Close(vi), VI_ERROR_INV_OBJECT);
+    EXPECT_EQ(visa.In32(second, VI_PXI_BAR0_SPACE, kReg, &word), VI_SUCCESS);
+
+    // A later open never hands the closed value out again.
+    ViSession third = 0;
+    ASSERT_EQ(visa.Open(rm, kResource, 0, 0, &third), VI_SUCCESS);
+    EXPECT_NE(third, vi);
+    EXPECT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg, &word), VI_ERROR_INV_OBJECT);
+}
+
+TEST_F(VisaSystemTest, HandlesReachTheCardTheyOpened) {
+    sim::Card& other = visa.AddCard("PXI0::11::INSTR");
+    // Adding a name already present gives the existing card, whatever the case.
+    EXPECT_EQ(&visa.AddCard("pxi0::10::instr"), card);
+
+    ViSession otherVi = 0;
+    ASSERT_EQ(visa.Open(rm, "pxi0::11::Instr", 0, 0, &otherVi), VI_SUCCESS);
+    EXPECT_EQ(visa.CardOf(otherVi), &other);
+    EXPECT_EQ(visa.FindCard("PXI0::11::INSTR"), &other);
+
+    ASSERT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 1), VI_SUCCESS);
+    ASSERT_EQ(visa.Out32(otherVi, VI_PXI_BAR0_SPACE, kReg, 2), VI_SUCCESS);
+    EXPECT_EQ(card->LastWritten(kReg), std::optional<uint32_t>(1));
+    EXPECT_EQ(other.LastWritten(kReg), std::optional<uint32_t>(2));
+    EXPECT_EQ(card->Read(kReg), 1u);
+    EXPECT_EQ(other.Read(kReg), 2u);
+}
+
+TEST_F(VisaSystemTest, RegisterAccessGoesThroughTheCardModel) {
+    card->SetReadOnly(kReg, 0x0000BEEF);
+    card->SetRegister(kReg + 4, 0x12345678);
+
+    ASSERT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 0xFFFFFFFF), VI_SUCCESS);
+    EXPECT_EQ(card->LastWritten(kReg), std::optional<uint32_t>(0xFFFFFFFF));
+
+    ViUInt32 word = 0;
+    ASSERT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg, &word), VI_SUCCESS);
+    EXPECT_EQ(word, 0x0000BEEFu);
+    ASSERT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg + 4, &word), VI_SUCCESS);
+    EXPECT_EQ(word, 0x12345678u);
+    ASSERT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg + 8, &word), VI_SUCCESS);
+    EXPECT_EQ(word, 0u);
+}
+
+TEST_F(VisaSystemTest, IdentityIsASixteenBitWord) {
+    struct Expect {
+        ViAttr attribute;
+        ViUInt16 value;
+    };
+    const auto check = [&](const std::vector<Expect>& expected) {
+        for (const Expect& e : expected) {
+            // The word after the target must survive: the value is 16 bits.
+            ViUInt16 buffer[2] = {0xCCCC, 0xCCCC};
+            ASSERT_EQ(visa.GetAttribute(vi, e.attribute, buffer), VI_SUCCESS);
+            EXPECT_EQ(buffer[0], e.value) << std::hex << e.attribute;
+            EXPECT_EQ(buffer[1], 0xCCCC) << std::hex << e.attribute;
+        }
+    };
+    check({{VI_ATTR_MANF_ID, 45}, {VI_ATTR_MODEL_CODE, 0x301A}});
+    card->SetIdentity(0x0FFF, 0x1234);
+    check({{VI_ATTR_MANF_ID, 0x0FFF}, {VI_ATTR_MODEL_CODE, 0x1234}});
+}
+
+// What a table row's call works on: the fixture's system and handles, and
+// result variables preset to values no successful call would leave.
+struct Ctx {
+    sim::VisaSystem& visa;
+    sim::Card& card;
+    ViSession rm;
+    ViSession vi;
+    ViSession handle = 0x1234;
+    ViUInt32 word = kUntouched;
+    ViUInt16 id = 0xCCCC;
+};
+
+struct Refusal {
+    const char* name;
+    std::function<ViStatus(Ctx&)> call;
+    ViStatus expected;
+};
+
+class VisaRefusals : public VisaSystemTest, public ::testing::WithParamInterface<Refusal> {};
+
+// A refused call returns its status, records it, and leaves the card and
+// the caller's result alone.
+TEST_P(VisaRefusals, RefusesWithoutEffect) {
+    const Refusal& r = GetParam();
+    Ctx ctx{visa, *card, rm, vi};
+    EXPECT_EQ(r.call(ctx), r.expected);
+    EXPECT_EQ(LastStatus(), r.expected);
+    EXPECT_EQ(card->LastWritten(kReg), std::nullopt);
+    EXPECT_EQ(ctx.handle, 0x1234u);
+    EXPECT_EQ(ctx.word, kUntouched);
+    EXPECT_EQ(ctx.id, 0xCCCC);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, VisaRefusals,
+    ::testing::Values(
+        Refusal{"OpenDefaultRMNull", [](Ctx& c) { return c.visa.OpenDefaultRM(nullptr); }, sim::kNullPointerStatus},
+        Refusal{"OpenUnknownName", [](Ctx& c) { return c.visa.Open(c.rm, "PXI0::99::INSTR", 0, 0, &c.handle); },
+                VI_ERROR_RSRC_NFOUND},
+        Refusal{"OpenOnRmNeverGiven", [](Ctx& c) { return c.visa.Open(kNeverGiven, kResource, 0, 0, &c.handle); },
+                VI_ERROR_INV_OBJECT},
+        Refusal{"OpenOnInstrumentHandle", [](Ctx& c) { return c.visa.Open(c.vi, kResource, 0, 0, &c.handle); },
+                VI_ERROR_INV_OBJECT},
+        Refusal{"OpenOnClosedRm",
+                [](Ctx& c) {
+                    EXPECT_EQ(c.visa.Close(c.rm), VI_SUCCESS);
+                    return c.visa.Open(c.rm, kResource, 0, 0, &c.handle);
+                },
+                VI_ERROR_INV_OBJECT},
+        Refusal{"OpenNullName", [](Ctx& c) { return c.visa.Open(c.rm, nullptr, 0, 0, &c.handle); },
+                sim::kNullPointerStatus},
+        Refusal{"OpenNullResult", [](Ctx& c) { return c.visa.Open(c.rm, kResource, 0, 0, nullptr); },
+                sim::kNullPointerStatus},
+        Refusal{"GetOtherAttribute", [](Ctx& c) { return c.visa.GetAttribute(c.vi, VI_ATTR_MANF_ID + 1, &c.word); },
+                VI_ERROR_NSUP_ATTR},
+        Refusal{"GetIdentityOfRm", [](Ctx& c) { return c.visa.GetAttribute(c.rm, VI_ATTR_MANF_ID, &c.id); },
+                VI_ERROR_NSUP_ATTR},
+        Refusal{"GetAttributeUnknownHandle",
+                [](Ctx& c) { return c.visa.GetAttribute(kNeverGiven, VI_ATTR_MANF_ID, &c.id); }, VI_ERROR_INV_OBJECT},
+        Refusal{"GetAttributeNullResult", [](Ctx& c) { return c.visa.GetAttribute(c.vi, VI_ATTR_MODEL_CODE, nullptr); },
+                sim::kNullPointerStatus},
+        Refusal{"CloseUnknownHandle", [](Ctx& c) { return c.visa.Close(kNeverGiven); }, VI_ERROR_INV_OBJECT},
+        Refusal{"Out32SpaceBelowBar0", [](Ctx& c) { return c.visa.Out32(c.vi, VI_PXI_BAR0_SPACE - 1, kReg, 7); },
+                VI_ERROR_INV_SPACE},
+        Refusal{"Out32SpaceAboveBar0", [](Ctx& c) { return c.visa.Out32(c.vi, VI_PXI_BAR0_SPACE + 1, kReg, 7); },
+                VI_ERROR_INV_SPACE},
+        Refusal{"In32SpaceZero", [](Ctx& c) { return c.visa.In32(c.vi, 0, kReg, &c.word); }, VI_ERROR_INV_SPACE},
+        Refusal{"Out32OnRm", [](Ctx& c) { return c.visa.Out32(c.rm, VI_PXI_BAR0_SPACE, kReg, 7); },
+                VI_ERROR_INV_OBJECT},
+        Refusal{"In32UnknownHandle", [](Ctx& c) { return c.visa.In32(kNeverGiven, VI_PXI_BAR0_SPACE, kReg, &c.word); },
+                VI_ERROR_INV_OBJECT},
+        Refusal{"In32NullResult", [](Ctx& c) { return c.visa.In32(c.vi, VI_PXI_BAR0_SPACE, kReg, nullptr); },
+                sim::kNullPointerStatus}),
+    [](const ::testing::TestParamInfo<Refusal>& row) { return std::string(row.param.name); });
+
+TEST_F(VisaSystemTest, OffsetsBeyondThirtyTwoBitsAreRefusedNotTruncated) {
+    if constexpr (sizeof(ViBusAddress) <= sizeof(uint32_t)) {
+        GTEST_SKIP() << "bus addresses are 32-bit here";
+    } else {
+        const ViBusAddress aliased = (ViBusAddress{1} << 32) + kReg;
+        EXPECT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, aliased, 7), VI_ERROR_INV_OFFSET);
+        ViUInt32 word = kUntouched;
+        EXPECT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, aliased, &word), VI_ERROR_INV_OFFSET);
+        EXPECT_EQ(word, kUntouched);
+        EXPECT_EQ(card->LastWritten(kReg), std::nullopt);
+    }
+}
+
+// Each kind of call, failed by injection as the very next call.
+struct Injected {
+    const char* name;
+    std::function<ViStatus(Ctx&)> call;
+    // Shows the failed call took no effect.
+    std::function<void(Ctx&)> noEffect;
+};
+
+class InjectedFailure : public VisaSystemTest, public ::testing::WithParamInterface<Injected> {};
+
+TEST_P(InjectedFailure, NextCallFailsWithoutEffectThenCallsWorkAgain) {
+    const Injected& i = GetParam();
+    Ctx ctx{visa, *card, rm, vi};
+    card->SetRegister(kReg, 0x600D);
+    visa.FailNthCall(1, VI_ERROR_IO);
+    EXPECT_EQ(i.call(ctx), VI_ERROR_IO);
+    EXPECT_EQ(LastStatus(), VI_ERROR_IO);
+    i.noEffect(ctx);
+    // The fault was used up: the same call now goes through.
+    EXPECT_EQ(i.call(ctx), VI_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, InjectedFailure,
+    ::testing::Values(
+        Injected{"OpenDefaultRM", [](Ctx& c) { return c.visa.OpenDefaultRM(&c.handle); },
+                 [](Ctx& c) { EXPECT_EQ(c.handle, 0x1234u); }},
+        Injected{"Open", [](Ctx& c) { return c.visa.Open(c.rm, kResource, 0, 0, &c.handle); },
+                 [](Ctx& c) { EXPECT_EQ(c.handle, 0x1234u); }},
+        Injected{"GetAttribute", [](Ctx& c) { return c.visa.GetAttribute(c.vi, VI_ATTR_MANF_ID, &c.id); },
+                 [](Ctx& c) { EXPECT_EQ(c.id, 0xCCCC); }},
+        Injected{"Close", [](Ctx& c) { return c.visa.Close(c.vi); },
+                 [](Ctx& c) { EXPECT_EQ(c.visa.CardOf(c.vi), &c.card); }},
+        Injected{"In32", [](Ctx& c) { return c.visa.In32(c.vi, VI_PXI_BAR0_SPACE, kReg, &c.word); },
+                 [](Ctx& c) { EXPECT_EQ(c.word, kUntouched); }},
+        Injected{"Out32", [](Ctx& c) { return c.visa.Out32(c.vi, VI_PXI_BAR0_SPACE, kReg, 0xBAD); },
+                 [](Ctx& c) {
+                     EXPECT_EQ(c.card.LastWritten(kReg), std::nullopt);
+                     EXPECT_EQ(c.card.Read(kReg), 0x600Du);
+                 }}),
+    [](const ::testing::TestParamInfo<Injected>& row) { return std::string(row.param.name); });
+
+TEST_F(VisaSystemTest, NthCallCountsEveryVisaCallButNotPauses) {
+    ViUInt32 word = 0;
+    ViUInt16 id = 0;
+    visa.FailNthCall(3, VI_ERROR_TMO);
+    visa.FailNthCall(5, VI_ERROR_IO);
+
+    EXPECT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg, &word), VI_SUCCESS);  // 1
+    visa.Pause(5);
+    visa.Pause(5);
+    EXPECT_EQ(visa.In32(vi, 0, kReg, &word), VI_ERROR_INV_SPACE);          // 2: refused, still counted
+    EXPECT_EQ(visa.GetAttribute(vi, VI_ATTR_MANF_ID, &id), VI_ERROR_TMO);   // 3
+    EXPECT_EQ(visa.GetAttribute(vi, VI_ATTR_MANF_ID, &id), VI_SUCCESS);     // 4
+    // The injected status wins over what the call would have said.
+    EXPECT_EQ(visa.Close(kNeverGiven), VI_ERROR_IO);                        // 5
+    EXPECT_EQ(visa.Close(kNeverGiven), VI_ERROR_INV_OBJECT);                // 6
+
+    // "From now" counts from the moment the fault is set, and ClearFaults
+    // drops one still pending.
+    visa.FailNthCall(1, VI_ERROR_IO);
+    visa.FailNthCall(2, VI_ERROR_IO);
+    EXPECT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg, &word), VI_ERROR_IO);
+    visa.ClearFaults();
+    EXPECT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg, &word), VI_SUCCESS);
+}
+
+class OffsetFaultCount : public VisaSystemTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OffsetFaultCount, FailsThatManyAccessesAtThatOffsetOnly) {
+    const int count = GetParam();
+    visa.FailAtOffset(kReg, VI_ERROR_IO, count);
+    ViUInt32 word = kUntouched;
+
+    // A call refused before it reaches the register does not use up the fault.
+    EXPECT_EQ(visa.In32(vi, 0, kReg, &word), VI_ERROR_INV_SPACE);
+
+    for (int i = 0; i < count; ++i) {
+        // Reads and writes alike fail, and neither takes effect.
+        if (i % 2 == 0) {
+            EXPECT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 0xAB), VI_ERROR_IO) << "access " << i;
+        } else {
+            EXPECT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg, &word), VI_ERROR_IO) << "access " << i;
+        }
+        EXPECT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg + 4, 1), VI_SUCCESS);
+    }
+    EXPECT_EQ(word, kUntouched);
+    EXPECT_EQ(card->LastWritten(kReg), std::nullopt);
+
+    EXPECT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 0xAB), VI_SUCCESS);
+    EXPECT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg, &word), VI_SUCCESS);
+    EXPECT_EQ(word, 0xABu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, OffsetFaultCount, ::testing::Values(1, 2, 3));
+
+TEST_F(VisaSystemTest, OffsetFaultWithNegativeCountLastsUntilCleared) {
+    visa.FailAtOffset(kReg, VI_ERROR_TMO, -1);
+    ViUInt32 word = 0;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg, &word), VI_ERROR_TMO) << "access " << i;
+        ASSERT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 1), VI_ERROR_TMO) << "access " << i;
+    }
+    visa.ClearFaults();
+    EXPECT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 1), VI_SUCCESS);
+}
+
+using Row = std::tuple<Call, ViSession, uint32_t, uint32_t, ViStatus, uint64_t>;
+
+std::vector<Row> Rows(const std::vector<sim::TraceEntry>& trace) {
+    std::vector<Row> rows;
+    for (const sim::TraceEntry& e : trace) {
+        rows.emplace_back(e.call, e.session, e.offset, e.value, e.status, e.timeMs);
+    }
+    return rows;
+}
+
+TEST(VisaTrace, RecordsEveryCallAndPauseInOrderWithStatusAndVirtualTime) {
+    sim::VisaSystem visa;
+    visa.AddCard(kResource).SetRegister(0x24, 0x77);
+    ViSession rm = 0;
+    ViSession vi = 0;
+    ViSession unused = 0;
+    ViUInt32 word = 0;
+    ViUInt16 id = 0;
+
+    ASSERT_EQ(visa.OpenDefaultRM(&rm), VI_SUCCESS);
+    visa.Pause(10);
+    ASSERT_EQ(visa.Open(rm, kResource, 0, 0, &vi), VI_SUCCESS);
+    ASSERT_EQ(visa.Open(rm, "PXI0::99::INSTR", 0, 0, &unused), VI_ERROR_RSRC_NFOUND);
+    ASSERT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, 0x20, 0x1234), VI_SUCCESS);
+    // Pauses longer than 32 bits of milliseconds in total: the clock must
+    // not wrap, and nothing may actually sleep.
+    visa.Pause(4'000'000'000u);
+    visa.Pause(4'000'000'000u);
+    ASSERT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, 0x24, &word), VI_SUCCESS);
+    visa.FailNthCall(1, VI_ERROR_IO);
+    ASSERT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, 0x28, 0x99), VI_ERROR_IO);
+    ASSERT_EQ(visa.GetAttribute(vi, VI_ATTR_MODEL_CODE, &id), VI_SUCCESS);
+    visa.Pause(0);
+    ASSERT_EQ(visa.Close(vi), VI_SUCCESS);
+    ASSERT_EQ(visa.Close(vi), VI_ERROR_INV_OBJECT);
+    ASSERT_EQ(visa.Close(rm), VI_SUCCESS);
+
+    const uint64_t late = 8'000'000'010u;
+    const std::vector<Row> expected = {
+        {Call::OpenDefaultRM, rm, 0, 0, VI_SUCCESS, 0},
+        {Call::Pause, 0, 0, 10, VI_SUCCESS, 0},
+        {Call::Open, vi, 0, 0, VI_SUCCESS, 10},
+        {Call::Open, 0, 0, 0, VI_ERROR_RSRC_NFOUND, 10},
+        {Call::Out32, vi, 0x20, 0x1234, VI_SUCCESS, 10},
+        {Call::Pause, 0, 0, 4'000'000'000u, VI_SUCCESS, 10},
+        {Call::Pause, 0, 0, 4'000'000'000u, VI_SUCCESS, 4'000'000'010u},
+        {Call::In32, vi, 0x24, 0x77, VI_SUCCESS, late},
+        {Call::Out32, vi, 0x28, 0x99, VI_ERROR_IO, late},
+        {Call::GetAttribute, vi, VI_ATTR_MODEL_CODE, 0x301A, VI_SUCCESS, late},
+        {Call::Pause, 0, 0, 0, VI_SUCCESS, late},
+        {Call::Close, vi, 0, 0, VI_SUCCESS, late},
+        {Call::Close, vi, 0, 0, VI_ERROR_INV_OBJECT, late},
+        {Call::Close, rm, 0, 0, VI_SUCCESS, late},
+    };
+    EXPECT_EQ(Rows(visa.Trace()), expected);
+    EXPECT_EQ(visa.NowMs(), late);
+
+    visa.ClearTrace();
+    EXPECT_TRUE(visa.Trace().empty());
+    EXPECT_EQ(visa.NowMs(), late);
+}
+
+}  // namespace
