@@ -294,6 +294,14 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstSt
 
 /* ------------------------------------------------------------ attributes */
 
+/* Attributes are real (VORPEL_ATTR_OUTPUT_IMPEDANCE .. _OUTPUT_BASE_VOLTAGE)
+ * or 32-bit (the boolean and integer attributes, and the undefined IDs up to
+ * VORPEL_ATTR_LAST_ID). The ViReal64 setter and getter work on real
+ * attributes only, the others on 32-bit attributes only: a call of the wrong
+ * width stores or delivers nothing and returns VORPEL_ERROR_INVALID_ATTRIBUTE,
+ * as an ID outside VORPEL_ATTR_FIRST_ID..VORPEL_ATTR_LAST_ID does. Boolean and
+ * integer accessors may be mixed on 32-bit attributes. A getter given a null
+ * pointer returns VORPEL_ERROR_INVALID_VALUE. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViBoolean(ViSession vi, ViConstString channelName,
                                                             ViAttr attributeId, ViBoolean value);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViInt32(ViSession vi, ViConstString channelName,

@@ -34,6 +34,11 @@ inline const AttributeRecord& RecordOf(const AttributeRecords& records, int attr
     return records[static_cast<size_t>(attributeId - VORPEL_ATTR_FIRST_ID)];
 }
 
+// The records a channel starts with: the defined attributes at their
+// factory values, exactly as ApplyAttributeDefaults leaves them, and every
+// other record zero. Touches no card.
+AttributeRecords InitialAttributeRecords();
+
 // The stored value read as a double (the 8 bytes of a real record).
 inline double RealValue(const AttributeRecord& record) { return std::bit_cast<double>(record.value); }
 // The stored value read as a 32-bit integer (the low half).

@@ -15,7 +15,7 @@ inline constexpr int kChannelCount = 2;
 
 struct ChannelContext {
     int32_t runState = 0;  // 0 new, 1 idle, 2 committed, 3 running
-    AttributeRecords attributes{};
+    AttributeRecords attributes = InitialAttributeRecords();
     // Output calibration pairs (gain k, offset b) of the two output ranges.
     double g_KB_10V_k_single = 0.0;
     double g_KB_10V_b_single = 0.0;

@@ -1,0 +1,15 @@
+#pragma once
+// The start and stop strobes of the channels' output. Both channels are
+// strobed through channel 0's control word.
+#include "frame/session.h"
+
+namespace vorpel {
+
+// Sends the start strobe (start != 0) or the stop strobe (start == 0) once
+// for every selected channel that holds a waveform, channel 0 first. A
+// channel without a waveform is skipped and the next one is still strobed.
+// A failed access is mapped, recorded as the session's last error and
+// returned; channels strobed before it stay strobed.
+ViStatus RunStrobe(DriverSession& session, int start);
+
+}  // namespace vorpel

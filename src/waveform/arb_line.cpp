@@ -1,0 +1,210 @@
+#include "waveform/arb_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "waveform/delta_encoding.h"
+#include "waveform/pulse_validation.h"
+#include "waveform/tolerance.h"
+
+namespace vorpel {
+
+namespace {
+
+constexpr double kArbGrid = 1e-8;
+constexpr double kArbGridSlack = 1e-14;
+constexpr double kMinDelta = 20e-9;
+constexpr double kMaxDelta = 0.67108863;  // the card's longest delta
+constexpr double kSecondsPerOpenCircuitVolt = 1.25e-9;
+constexpr double kShortWaveform = 100e-9;
+constexpr double kShortWaveformMaxSwing = 20.0;
+
+bool InTable(int32_t index) { return index >= 0 && index < kPatternTableSize; }
+
+// The points the checks read: all valid ones, or only point 0 when the count
+// itself is out of range (the count check refuses the waveform then).
+bool PointsFinite(const ArbLineWaveform& waveform) {
+    const int count = (waveform.PointCount >= 2 && waveform.PointCount <= kMaxPoints) ? waveform.PointCount : 1;
+    for (int j = 0; j < count; ++j) {
+        if (!std::isfinite(waveform.Points[j].Level) || !std::isfinite(waveform.Points[j].Time)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ViStatus CheckDelta(double duration, double levelChange, bool backwards, double loadFactor) {
+    if (!OnGrid(duration, kArbGrid, kArbGridSlack)) {
+        return VORPEL_ERROR_TIME_RESOLUTION;
+    }
+    if (backwards) {
+        return VORPEL_ERROR_TIME_RELATION;
+    }
+    if (CompareWithTolerance(duration - kMinDelta) == -1 || Exceeds(duration, kMaxDelta)) {
+        return VORPEL_ERROR_TRANSITION_TIME;
+    }
+    if (levelChange != 0.0 && std::fabs(levelChange) * loadFactor * kSecondsPerOpenCircuitVolt > duration + kTolerance) {
+        return VORPEL_ERROR_TRANSITION_TIME;
+    }
+    return VI_SUCCESS;
+}
+
+void ClearAllPatterns(ChannelContext& channel) {
+    for (WaveformPattern& pattern : channel.patterns) {
+        pattern = WaveformPattern{};
+    }
+}
+
+}  // namespace
+
+ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedance) {
+    if (!std::isfinite(impedance) || !PointsFinite(waveform)) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    if (!ImpedanceInRange(impedance)) {
+        return VORPEL_ERROR_RESISTANCE_RANGE;
+    }
+    const ArbLinePoint* p = waveform.Points;
+    if (p[0].Time != 0.0) {
+        return VORPEL_ERROR_TIME_RELATION;
+    }
+    const int count = waveform.PointCount;
+    if (count > kMaxPoints || count < 2) {
+        return VORPEL_ERROR_TOO_MANY_POINTS;
+    }
+    const double G = LoadFactor(impedance);
+    const bool durations = waveform.TimeMode != 0;
+    const bool increments = waveform.LevelMode != 0;
+
+    double endTime = 0.0;
+    for (int j = 1; j < count; ++j) {
+        const double duration = durations ? p[j].Time : p[j].Time - p[j - 1].Time;
+        const double levelChange = increments ? p[j].Level : p[j].Level - p[j - 1].Level;
+        const bool backwards = durations ? p[j].Time < 0.0 : p[j - 1].Time > p[j].Time;
+        const ViStatus status = CheckDelta(duration, levelChange, backwards, G);
+        if (status != VI_SUCCESS) {
+            return status;
+        }
+        endTime = durations ? endTime + duration : p[j].Time;
+    }
+
+    double level = p[0].Level;
+    double highest = level;
+    double lowest = level;
+    for (int j = 0; j < count; ++j) {
+        if (j > 0) {
+            level = increments ? level + p[j].Level : p[j].Level;
+        }
+        if (!WithinOpenCircuitLimit(level * G)) {
+            return VORPEL_ERROR_VOLTAGE_RANGE;
+        }
+        highest = std::max(highest, level);
+        lowest = std::min(lowest, level);
+    }
+    if (CompareWithTolerance(endTime - kShortWaveform) != 1 && Exceeds((highest - lowest) * G, kShortWaveformMaxSwing)) {
+        return VORPEL_ERROR_SHORT_PERIOD_VOLTAGE;
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& waveform, double impedance,
+                              int32_t& handle) {
+    const ViStatus status = ValidateArbLineWaveform(waveform, impedance);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+    for (int32_t index = 0; index < kArbLineStoreSize; ++index) {
+        ArbLineSlot& slot = store[static_cast<size_t>(index)];
+        if (IsFree(slot)) {
+            slot.handle = index;
+            slot.waveform = waveform;
+            handle = index;
+            return VI_SUCCESS;
+        }
+    }
+    // Every slot holds a waveform: a failure the caller must see, since no
+    // handle is written.
+    return VORPEL_ERROR_VISA_ALLOC;
+}
+
+ViStatus BuildArbLineSequence(ChannelContext& channel, const int32_t* handles, const int32_t* repeats, int32_t count) {
+    if (count < 0 || count > kPatternTableSize) {
+        return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+    }
+    if (count == 0) {
+        channel.OutputRangeVolts = kLowRangeVolts;
+        channel.PatternCount = 0;
+        return VI_SUCCESS;
+    }
+    const double impedance = RealValue(RecordOf(channel.attributes, VORPEL_ATTR_OUTPUT_IMPEDANCE));
+    if (handles == nullptr || repeats == nullptr || !std::isfinite(impedance)) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t handle = handles[k];
+        if (!InTable(handle) || IsFree(channel.arbLineStore[static_cast<size_t>(handle)])) {
+            channel.PatternCount = 0;
+            ClearAllPatterns(channel);
+            return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+        }
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        channel.patterns[static_cast<size_t>(k)].Waveform =
+            channel.arbLineStore[static_cast<size_t>(handles[k])].waveform;
+    }
+
+    const double G = LoadFactor(impedance);
+    channel.OutputRangeVolts = kLowRangeVolts;
+    int pointTotal = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        WaveformPattern& pattern = channel.patterns[static_cast<size_t>(k)];
+        const ArbLineWaveform& waveform = pattern.Waveform;
+        pointTotal += std::clamp<int>(waveform.PointCount, 0, kMaxPoints);
+        if (pointTotal > kMaxSequencePoints) {
+            return VORPEL_ERROR_TOO_MANY_POINTS;
+        }
+        pattern.RepeatCount = repeats[k];
+        pattern.DeltaCount = 0;
+        if (k == 0) {
+            pattern.InitialLevel = waveform.Points[0].Level;
+        }
+        if (waveform.LevelMode == 0 && NeedsHighRange(waveform.Points[0].Level, G)) {
+            channel.OutputRangeVolts = kHighRangeVolts;
+        }
+        EncodeDeltas(pattern, G, EncodeVariant::kSequence, channel.OutputRangeVolts);
+        pattern.DeltaTotal = pattern.DeltaCount + (k > 0 ? channel.patterns[static_cast<size_t>(k - 1)].DeltaTotal : 0);
+    }
+    channel.PatternCount = count;
+    return VI_SUCCESS;
+}
+
+ViStatus RemoveArbLineWaveforms(ArbLineStore& store, const int32_t* handles, int32_t count) {
+    if (count < 0) {
+        return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+    }
+    if (count > 0 && handles == nullptr) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        if (!InTable(handles[k])) {
+            return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+        }
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        store[static_cast<size_t>(handles[k])].handle = kFreeSlot;
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus CopyPatternWaveform(const PatternTable& patterns, int32_t index, ArbLineWaveform* out) {
+    if (!InTable(index)) {
+        return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+    }
+    if (out == nullptr) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    *out = patterns[static_cast<size_t>(index)].Waveform;
+    return VI_SUCCESS;
+}
+
+}  // namespace vorpel

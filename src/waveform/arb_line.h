@@ -1,0 +1,46 @@
+#pragma once
+// Arbitrary linear waveforms: the caller's point lists, checked and kept in
+// the channel's store under a handle, and chained into the channel's output
+// sequence with a repeat count each. Touches no register.
+#include <cstdint>
+
+#include "frame/session.h"
+
+namespace vorpel {
+
+inline constexpr int kMaxSequencePoints = kMaxPoints;  // summed over all entries
+
+// The checks of a caller waveform, in their order: -4002 a non-finite
+// impedance or point, -4021 impedance out of range, -4020 point 0 not at time
+// 0, -4023 point count outside 2..1024, then per delta -4019 off the 10 ns
+// grid, -4020 backwards, -4025 shorter than 20 ns, longer than 0.67108863 s
+// or steeper than 0.8 V/ns open circuit; -4022 a level beyond +-40.002 V open
+// circuit; -4024 more than 20 V open-circuit swing within 100 ns. A waveform
+// with TimeMode other than 0 is checked on its delta durations, one with
+// LevelMode other than 0 on the levels its increments reach.
+ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedance);
+
+// Checks the waveform and copies it into the lowest free slot, whose index
+// is written to `handle`. -5033 when every slot is taken; on any failure the
+// store and `handle` are unchanged.
+ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& waveform, double impedance,
+                              int32_t& handle);
+
+// Makes the stored waveforms named by handles[0..count-1] the channel's
+// patterns 0..count-1 with their repeat counts and encodes them.
+// count 0 empties the sequence. -4004 for a count outside 0..100 (nothing
+// changed) or for a handle that names no stored waveform (the channel is
+// left with no patterns); -4002 for a null array or a non-finite impedance
+// (nothing changed); -4023 when the entries hold more than 1024 points.
+ViStatus BuildArbLineSequence(ChannelContext& channel, const int32_t* handles, const int32_t* repeats, int32_t count);
+
+// Frees the slots named by handles[0..count-1]. -4004 when the count is
+// negative or a handle lies outside 0..99, -4002 for a null array with a
+// positive count; then nothing is freed.
+ViStatus RemoveArbLineWaveforms(ArbLineStore& store, const int32_t* handles, int32_t count);
+
+// Copies the waveform of pattern `index` to *out. -4004 for an index outside
+// 0..99, -4002 for a null out.
+ViStatus CopyPatternWaveform(const PatternTable& patterns, int32_t index, ArbLineWaveform* out);
+
+}  // namespace vorpel
