@@ -13,6 +13,15 @@ namespace sim {
 inline constexpr uint16_t kManufacturerId = 45;
 inline constexpr uint16_t kModelCode = 0x301A;
 
+// Registers the card gives a meaning beyond storage.
+inline constexpr uint32_t kSwitchDefaultsRegister = 0x6001A0;  // byte per channel, read only
+inline constexpr uint32_t kRelayWordRegisters[2] = {0x50008, 0x60000};
+inline constexpr uint32_t kRunControlRegister = 0x600028;      // bit 0 start, bit 1 stop
+inline constexpr uint32_t kRelayStrobeBit = 0x80000000u;
+inline constexpr uint32_t kRelayEngageBit = 0x4;
+inline constexpr uint32_t kStartStrobeBit = 0x1;
+inline constexpr uint32_t kStopStrobeBit = 0x2;
+
 class Card {
 public:
     explicit Card(std::string resourceName);
@@ -41,6 +50,22 @@ public:
     // The last value the driver wrote to the register, if it ever did.
     std::optional<uint32_t> LastWritten(uint32_t offset) const;
 
+    // The switch byte of a channel (0 or 1) as the card's switch-defaults
+    // register reports it: byte 0 for channel 0, byte 1 for channel 1. The
+    // register is read only; the driver copies the byte into relay words.
+    void SetSwitchDefault(int channel, uint8_t switchByte);
+    uint8_t SwitchDefault(int channel) const;
+
+    // Whether a channel's output relay is closed. A relay word takes effect
+    // when it is written with its strobe bit set; the relay then closes when
+    // the word's engage bit (bit 2) is set and opens when it is clear.
+    bool RelayOn(int channel) const;
+
+    // Pulses seen on the run-control word: a write that sets the start or
+    // stop bit after a write that had it clear.
+    int StartStrobes() const { return startStrobes_; }
+    int StopStrobes() const { return stopStrobes_; }
+
 private:
     std::string resourceName_;
     uint16_t manufacturer_ = kManufacturerId;
@@ -48,6 +73,9 @@ private:
     std::map<uint32_t, uint32_t> registers_;
     std::map<uint32_t, uint32_t> fixedReads_;  // read-only and never-read-back registers
     std::map<uint32_t, uint32_t> lastWritten_;
+    bool relayOn_[2] = {false, false};
+    int startStrobes_ = 0;
+    int stopStrobes_ = 0;
 };
 
 }  // namespace sim

@@ -26,11 +26,10 @@ inline uint32_t DefaultDirtyFlag(int attributeId) {
     return attributeId == VORPEL_ATTR_ANALOG_FILTER_ENABLED ? 1u : 0u;
 }
 
-// Writes the default records 2001..2033 of every selected channel, channel 0
-// first, and switches each selected channel's output relay off. Records
-// 2034..2300 keep what was stored in them. Every selected channel is
-// defaulted and switched even when a relay switch fails; the first failure
-// is returned as a driver status (0 when every switch succeeded).
+// Writes the default records 2001..2033 (whole records: reserved fields 0)
+// of every selected channel, channel 0 first, and switches each selected
+// channel's output relay off. Records 2034..2300 keep what was stored in
+// them. The relay's status is not looked at; the result is always 0.
 ViStatus ApplyAttributeDefaults(DriverSession& session);
 
 }  // namespace vorpel

@@ -24,12 +24,12 @@ ViStatus ResetWithChannels(ViSession vi, const char* channelName) {
             ClearPatternStore(session->channels[static_cast<size_t>(c)].arbLineStore);
         }
     }
-    const ViStatus defaults = ApplyAttributeDefaults(*session);
-    // The output is stopped even when a relay failed to open: a channel left
-    // running behind a relay that may still be closed is the worse outcome.
-    const ViStatus stopped = RunStrobe(*session, 0);
-    const ViStatus status = defaults != VI_SUCCESS ? defaults : stopped;
+    ViStatus status = ApplyAttributeDefaults(*session);
+    if (status == VI_SUCCESS) {
+        status = RunStrobe(*session, 0);
+    }
     if (status != VI_SUCCESS) {
+        // The freed waveform slots stay freed: the caller asked for them to go.
         return RecordError(*session, status);
     }
     SetChannelRunState(*session, kRunStateIdle);
