@@ -1,0 +1,100 @@
+// The start and stop strobes: the shared channel-0 control word, the exact
+// write sequences with their pauses, and channels without a waveform.
+#include "output/run_strobe.h"
+
+#include <gtest/gtest.h>
+
+#include "frame/channel_list.h"
+#include "frame/session_table.h"
+#include "frame/status.h"
+#include "output/access_lines.h"
+#include "support/sim_fixture.h"
+
+namespace vorpel {
+namespace {
+
+using testing::Join;
+using testing::Lines;
+
+constexpr uint32_t kControl = 0x600028;
+// Bits above the strobe bits are set on purpose: the sequences keep some of
+// them and clear others, and the trace shows which.
+constexpr uint32_t kControlBefore = 0xAC;
+
+Lines StopLines(uint32_t v) {
+    return Join({testing::ReadLines(kControl), testing::VerifiedWriteLines(kControl, v | 0x2),
+                 testing::VerifiedWriteLines(kControl, v & 0xD), testing::PauseLines(100)});
+}
+
+Lines StartLines(uint32_t v) {
+    return Join({testing::ReadLines(kControl), testing::VerifiedWriteLines(kControl, v & 0xE),
+                 testing::PauseLines(1), testing::VerifiedWriteLines(kControl, v | 0x1), testing::PauseLines(1),
+                 testing::VerifiedWriteLines(kControl, v & 0xE)});
+}
+
+class RunStrobeTest : public testing::SimulatedCardTest {
+protected:
+    void SetUp() override {
+        vi = Open("");
+        session = FindSession(vi);
+        ASSERT_NE(session, nullptr);
+        card.SetRegister(kControl, kControlBefore);
+        visa.ClearTrace();
+    }
+    void Select(const char* list) { ParseChannelList(*session, list); }
+    void GiveWaveform(int channel) { session->channels[static_cast<size_t>(channel)].PatternCount = 1; }
+    Lines Accesses() const { return testing::AccessLines(visa.Trace()); }
+
+    ViSession vi = 0;
+    DriverSession* session = nullptr;
+};
+
+TEST_F(RunStrobeTest, StopForBothChannelsStrobesChannelZerosWordTwice) {
+    GiveWaveform(0);
+    GiveWaveform(1);
+    Select("");
+    EXPECT_EQ(RunStrobe(*session, 0), VI_SUCCESS);
+    // The second read sees what the first sequence left in the word.
+    EXPECT_EQ(Accesses(), Join({StopLines(kControlBefore), StopLines(kControlBefore & 0xD)}));
+    EXPECT_EQ(card.StopStrobes(), 2);
+    EXPECT_EQ(card.StartStrobes(), 0);
+}
+
+TEST_F(RunStrobeTest, StartForChannelOneAlsoGoesThroughChannelZerosWord) {
+    GiveWaveform(1);
+    Select("1");
+    EXPECT_EQ(RunStrobe(*session, 1), VI_SUCCESS);
+    EXPECT_EQ(Accesses(), StartLines(kControlBefore));
+    EXPECT_EQ(card.StartStrobes(), 1);
+    EXPECT_EQ(card.StopStrobes(), 0);
+    EXPECT_EQ(card.LastWritten(0x600040), std::nullopt) << "channel 1's own control word is not the strobe";
+}
+
+TEST_F(RunStrobeTest, ChannelWithoutWaveformIsSkippedAndTheNextIsStillStrobed) {
+    GiveWaveform(1);
+    Select("");
+    EXPECT_EQ(RunStrobe(*session, 0), VI_SUCCESS);
+    EXPECT_EQ(Accesses(), StopLines(kControlBefore));
+    EXPECT_EQ(card.StopStrobes(), 1) << "channel 1 must not be left running";
+}
+
+TEST_F(RunStrobeTest, NoChannelWithWaveformTouchesNothing) {
+    Select("");
+    EXPECT_EQ(RunStrobe(*session, 1), VI_SUCCESS);
+    EXPECT_TRUE(visa.Trace().empty());
+}
+
+TEST_F(RunStrobeTest, FailedAccessIsMappedRecordedAndEndsTheStrobes) {
+    GiveWaveform(0);
+    GiveWaveform(1);
+    Select("");
+    // Channel 0: read, write, read-back, write, read-back; the 6th call is
+    // channel 1's read.
+    visa.FailNthCall(6, VI_ERROR_TMO);
+    EXPECT_EQ(RunStrobe(*session, 0), VORPEL_ERROR_VISA_TMO);
+    EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_TMO);
+    EXPECT_EQ(card.StopStrobes(), 1) << "the channel strobed before the failure stays strobed";
+}
+
+}  // namespace
+}  // namespace vorpel
