@@ -60,3 +60,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RegisterCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
+
+namespace {
+
+constexpr uint32_t kSwitchDefaults = 0x6001A0;
+constexpr uint32_t kRelayWord[2] = {0x50008, 0x60000};
+constexpr uint32_t kRunControl = 0x600028;
+
+TEST(CardSwitchDefaults, EachChannelOwnsOneByteAndTheDriverCannotChangeThem) {
+    sim::Card card("PXI0::10::INSTR");
+    card.SetSwitchDefault(1, 0xA5);
+    card.SetSwitchDefault(0, 0x3C);
+    card.SetSwitchDefault(1, 0x5A);  // replaces only byte 1
+    EXPECT_EQ(card.Read(kSwitchDefaults), 0x5A3Cu);
+    EXPECT_EQ(card.SwitchDefault(0), 0x3C);
+    EXPECT_EQ(card.SwitchDefault(1), 0x5A);
+    card.Write(kSwitchDefaults, 0xFFFFFFFFu);
+    EXPECT_EQ(card.Read(kSwitchDefaults), 0x5A3Cu);
+}
+
+TEST(CardRelays, RelayFollowsTheEngageBitOfAStrobedWordOnly) {
+    sim::Card card("PXI0::10::INSTR");
+    card.Write(kRelayWord[1], 0x5);  // not strobed yet
+    EXPECT_FALSE(card.RelayOn(1));
+    card.Write(kRelayWord[1], 0x80000005u);
+    EXPECT_TRUE(card.RelayOn(1));
+    EXPECT_FALSE(card.RelayOn(0)) << "each channel has its own relay";
+    card.Write(kRelayWord[1], 0x1);  // off word, not strobed: relay still closed
+    EXPECT_TRUE(card.RelayOn(1));
+    card.Write(kRelayWord[1], 0x80000001u);
+    EXPECT_FALSE(card.RelayOn(1));
+    EXPECT_EQ(card.Read(kRelayWord[1]), 0x80000001u) << "the word itself reads back";
+}
+
+TEST(CardRunStrobes, OnlyAWriteThatSetsAClearBitCountsAsAPulse) {
+    sim::Card card("PXI0::10::INSTR");
+    card.Write(kRunControl, 0x2);
+    card.Write(kRunControl, 0x2);  // a repeated write (a read-back retry) is the same pulse
+    card.Write(kRunControl, 0x0);
+    card.Write(kRunControl, 0x3);
+    card.Write(kRunControl, 0x0);
+    EXPECT_EQ(card.StopStrobes(), 2);
+    EXPECT_EQ(card.StartStrobes(), 1);
+}
+
+}  // namespace
