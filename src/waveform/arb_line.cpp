@@ -15,7 +15,6 @@ constexpr double kArbGrid = 1e-8;
 constexpr double kArbGridSlack = 1e-14;
 constexpr double kMinDelta = 20e-9;
 constexpr double kMaxDelta = 0.67108863;  // the card's longest delta
-constexpr double kSecondsPerOpenCircuitVolt = 1.25e-9;
 constexpr double kShortWaveform = 100e-9;
 constexpr double kShortWaveformMaxSwing = 20.0;
 
@@ -43,7 +42,7 @@ ViStatus CheckDelta(double duration, double levelChange, bool backwards, double 
     if (CompareWithTolerance(duration - kMinDelta) == -1 || Exceeds(duration, kMaxDelta)) {
         return VORPEL_ERROR_TRANSITION_TIME;
     }
-    if (levelChange != 0.0 && std::fabs(levelChange) * loadFactor * kSecondsPerOpenCircuitVolt > duration + kTolerance) {
+    if (TooSteep(levelChange, duration, loadFactor)) {
         return VORPEL_ERROR_TRANSITION_TIME;
     }
     return VI_SUCCESS;
@@ -128,15 +127,15 @@ ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& wavefo
 }
 
 ViStatus BuildArbLineSequence(ChannelContext& channel, const int32_t* handles, const int32_t* repeats, int32_t count) {
-    if (count < 0 || count > kPatternTableSize) {
+    if (count > kPatternTableSize) {
         return VORPEL_ERROR_INVALID_PATTERN_INDEX;
     }
-    if (count == 0) {
+    if (count <= 0) {
         channel.OutputRangeVolts = kLowRangeVolts;
-        channel.PatternCount = 0;
+        channel.PatternCount = count;
         return VI_SUCCESS;
     }
-    const double impedance = RealValue(RecordOf(channel.attributes, VORPEL_ATTR_OUTPUT_IMPEDANCE));
+    const double impedance = OutputImpedance(channel);
     if (handles == nullptr || repeats == nullptr || !std::isfinite(impedance)) {
         return VORPEL_ERROR_INVALID_VALUE;
     }

@@ -10,6 +10,11 @@ namespace vorpel {
 
 inline constexpr int kMaxSequencePoints = kMaxPoints;  // summed over all entries
 
+// The load impedance the channel's waveforms are checked and ranged with.
+inline double OutputImpedance(const ChannelContext& channel) {
+    return RealValue(RecordOf(channel.attributes, VORPEL_ATTR_OUTPUT_IMPEDANCE));
+}
+
 // The checks of a caller waveform, in their order: -4002 a non-finite
 // impedance or point, -4021 impedance out of range, -4020 point 0 not at time
 // 0, -4023 point count outside 2..1024, then per delta -4019 off the 10 ns
@@ -28,10 +33,11 @@ ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& wavefo
 
 // Makes the stored waveforms named by handles[0..count-1] the channel's
 // patterns 0..count-1 with their repeat counts and encodes them.
-// count 0 empties the sequence. -4004 for a count outside 0..100 (nothing
-// changed) or for a handle that names no stored waveform (the channel is
-// left with no patterns); -4002 for a null array or a non-finite impedance
-// (nothing changed); -4023 when the entries hold more than 1024 points.
+// A count of 0 or less empties the sequence (PatternCount takes the count).
+// -4004 for a count above 100 (nothing changed) or for a handle that names
+// no stored waveform (the channel is left with no patterns); -4002 for a
+// null array or a non-finite impedance (nothing changed); -4023 when the
+// entries hold more than 1024 points.
 ViStatus BuildArbLineSequence(ChannelContext& channel, const int32_t* handles, const int32_t* repeats, int32_t count);
 
 // Frees the slots named by handles[0..count-1]. -4004 when the count is

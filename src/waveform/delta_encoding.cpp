@@ -13,11 +13,11 @@ namespace {
 // volt: the card slews at most 0.8 V/ns.
 constexpr double kSecondsPerOpenCircuitVolt = 1.25e-9;
 
+}  // namespace
+
 bool TooSteep(double levelChange, double duration, double loadFactor) {
     return levelChange != 0.0 && std::fabs(levelChange) * loadFactor * kSecondsPerOpenCircuitVolt > duration + kTolerance;
 }
-
-}  // namespace
 
 bool NeedsHighRange(double level, double loadFactor) {
     return Exceeds(std::fabs(level) * loadFactor, kLowRangeVolts);

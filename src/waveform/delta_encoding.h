@@ -27,6 +27,11 @@ constexpr double LoadFactor(double impedanceOhms) { return 1.0 + kSourceImpedanc
 // magnitude is more than 10 V (beyond the tolerance).
 bool NeedsHighRange(double level, double loadFactor);
 
+// True when a ramp of levelChange volts (at the load) over `duration`
+// seconds is steeper than the card's 0.8 V/ns open circuit. A level change of
+// exactly 0.0 is never too steep, however short the piece.
+bool TooSteep(double levelChange, double duration, double loadFactor);
+
 // A duration in whole 2.5 ns ticks, rounded half away from zero. Durations
 // that are negative or NaN give 0 and those beyond the 32-bit count give
 // 0xFFFFFFFF; the builders refuse both long before (10 s is 4,000,000,000).

@@ -17,10 +17,10 @@ constexpr double kMaxEdge = 0.4;
 constexpr double kMaxDelay = 9.999;
 constexpr double kShortPeriod = 100e-9;
 constexpr double kShortPeriodMaxAmplitude = 20.0;
-// Above 10 V of open-circuit amplitude the card needs 2.5 ns more period per
-// volt.
+// Above 10 V of open-circuit amplitude the card needs half a 5 ns step more
+// period per volt.
 constexpr double kFreeAmplitude = 10.0;
-constexpr double kPeriodPerExtraVolt = 0.5 * 5e-9;
+constexpr double kPeriodStep = 5e-9;
 
 struct Resolutions {
     double delay;
@@ -52,6 +52,9 @@ bool ImpedanceInRange(double impedanceOhms) {
 
 bool OnGrid(double value, double resolution, double slack) {
     double remainder = std::fmod(value, resolution);
+    if (std::isnan(remainder)) {
+        return false;  // an infinite value is on no grid
+    }
     if (remainder < 0.0) {
         remainder += resolution;
     }
@@ -92,7 +95,7 @@ ViStatus ValidatePulseParameters(const PulseParameters& p, double period, double
     }
     const double amplitude = std::fabs(P - B) * G;
     const double minPeriod =
-        amplitude <= kFreeAmplitude ? kMinPeriod : kMinPeriod + (amplitude - kFreeAmplitude) * kPeriodPerExtraVolt;
+        amplitude <= kFreeAmplitude ? kMinPeriod : kMinPeriod + (amplitude - kFreeAmplitude) * 0.5 * kPeriodStep;
     if (minPeriod > period + kResolutionSlack) {
         return VORPEL_ERROR_TIME_RELATION;
     }

@@ -33,6 +33,7 @@ bool ImpedanceInRange(double impedanceOhms);
 
 // True when value is a whole multiple of resolution within `slack` (the
 // remainder, taken positive, is within slack of 0 or of the resolution).
+// False for a non-finite value.
 bool OnGrid(double value, double resolution, double slack);
 
 // The checks of one pulse in their fixed order; the first failure decides:
