@@ -301,7 +301,9 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstSt
  * width stores or delivers nothing and returns VORPEL_ERROR_INVALID_ATTRIBUTE,
  * as an ID outside VORPEL_ATTR_FIRST_ID..VORPEL_ATTR_LAST_ID does. Boolean and
  * integer accessors may be mixed on 32-bit attributes. A getter given a null
- * pointer returns VORPEL_ERROR_INVALID_VALUE. */
+ * pointer returns VORPEL_ERROR_INVALID_VALUE. Setting only stores: the card
+ * sees the value at the next commit. A new session, with or without reset,
+ * starts with every defined attribute at its default. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViBoolean(ViSession vi, ViConstString channelName,
                                                             ViAttr attributeId, ViBoolean value);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViInt32(ViSession vi, ViConstString channelName,

@@ -15,6 +15,8 @@ inline constexpr int kChannelCount = 2;
 
 struct ChannelContext {
     int32_t runState = 0;  // 0 new, 1 idle, 2 committed, 3 running
+    // Born at the defaults, so a session opened without reset can be
+    // configured and built from at once; only the card waits for a reset.
     AttributeRecords attributes = InitialAttributeRecords();
     // Output calibration pairs (gain k, offset b) of the two output ranges.
     double g_KB_10V_k_single = 0.0;
