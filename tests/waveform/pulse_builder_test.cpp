@@ -396,6 +396,19 @@ TEST(PulseBuilder, WithoutSwitchSyncEveryMarkerIsOneWhateverTheIdleState) {
     }
 }
 
+TEST(PulseBuilder, AnyNonZeroIdleStateGivesMarkersZeroAndOne) {
+    // A boolean attribute may hold any non-zero value; markers stay 0 or 1.
+    auto channel = NewChannel();
+    SetWindow(*channel, true, 200 * kNs, 200 * kNs);
+    SetInt(*channel, VORPEL_ATTR_PULSE_SWITCH_NORMAL, 2);
+    ASSERT_EQ(BuildPulseChannel(*channel, kThreshold), VI_SUCCESS);
+    const ArbLineWaveform& out = channel->patterns[0].Waveform;
+    ASSERT_EQ(out.PointCount, 7);
+    EXPECT_EQ(out.Points[1].Marker, 1);
+    EXPECT_EQ(out.Points[2].Marker, 0);
+    EXPECT_EQ(out.Points[3].Marker, 1);
+}
+
 TEST(PulseBuilder, DoublePulseGetsTheWindowOnceAtEachTime) {
     auto channel = NewChannel();
     SetAdditional(*channel, 0, 0.5, 700 * kNs, 500 * kNs, 100 * kNs, 100 * kNs);
