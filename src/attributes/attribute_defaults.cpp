@@ -9,6 +9,12 @@ namespace vorpel {
 
 namespace {
 
+struct AttributeDefault {
+    int id;
+    uint32_t type;   // AttributeType
+    uint64_t value;  // raw record value
+};
+
 constexpr AttributeDefault Boolean(int id, uint32_t value) { return {id, kAttributeBoolean, value}; }
 constexpr AttributeDefault Integer(int id, int32_t value) {
     return {id, kAttributeInteger, static_cast<uint32_t>(value)};
@@ -68,8 +74,6 @@ void WriteDefaultRecords(AttributeRecords& records) {
 }
 
 }  // namespace
-
-const std::array<AttributeDefault, kDefinedAttributeCount>& AttributeDefaults() { return kDefaults; }
 
 AttributeRecords InitialAttributeRecords() {
     AttributeRecords records{};

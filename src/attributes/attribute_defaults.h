@@ -9,16 +9,7 @@
 
 namespace vorpel {
 
-struct AttributeDefault {
-    int id;
-    uint32_t type;   // AttributeType
-    uint64_t value;  // raw record value
-};
-
 inline constexpr int kDefinedAttributeCount = VORPEL_ATTR_OUTPUT_BASE_VOLTAGE - VORPEL_ATTR_FIRST_ID + 1;  // 33
-
-// The defaults of the defined attributes, in ID order.
-const std::array<AttributeDefault, kDefinedAttributeCount>& AttributeDefaults();
 
 // The dirty flag a defaulted record carries: only the analog filter is left
 // to be applied again by the next commit.
