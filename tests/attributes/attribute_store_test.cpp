@@ -15,27 +15,7 @@ namespace {
 
 constexpr ViInt32 kUntouched = 0x5A5A5A5A;
 
-class AttributeStoreTest : public testing::SimulatedCardTest {
-protected:
-    void SetUp() override {
-        vi = Open("");
-        session = FindSession(vi);
-        ASSERT_NE(session, nullptr);
-    }
-    AttributeRecord& Record(int channel, int id) {
-        return RecordOf(session->channels[static_cast<size_t>(channel)].attributes, id);
-    }
-    void CleanAll() {
-        for (ChannelContext& channel : session->channels) {
-            for (AttributeRecord& record : channel.attributes) {
-                record.dirty = 0;
-            }
-        }
-    }
-
-    ViSession vi = 0;
-    DriverSession* session = nullptr;
-};
+using AttributeStoreTest = testing::OpenedSessionTest;
 
 TEST_F(AttributeStoreTest, IdsOutsideTheStoreAreRefusedAndRecordedByEveryAccessor) {
     for (const ViAttr id : {ViAttr{0}, ViAttr{2000}, ViAttr{2301}, ViAttr{0xFFFFFFFFu}}) {
@@ -97,7 +77,7 @@ TEST_F(AttributeStoreTest, GetterWritesOneValuePerSelectedChannelInChannelOrder)
 }
 
 TEST_F(AttributeStoreTest, SetterStoresPerChannelAndMarksDirtyEvenForAnUnchangedValue) {
-    CleanAll();
+    ClearDirtyFlags();
     ASSERT_EQ(Vorpel_SetAttributeViInt32(vi, "1", VORPEL_ATTR_SEQUENCE_COUNT, 1), VI_SUCCESS);
     EXPECT_EQ(Record(1, VORPEL_ATTR_SEQUENCE_COUNT).dirty, 1u) << "same value as stored, still dirty";
     EXPECT_EQ(Record(0, VORPEL_ATTR_SEQUENCE_COUNT).dirty, 0u);
@@ -138,7 +118,7 @@ TEST_F(AttributeStoreTest, ThirtyTwoBitAccessorsShareRecordsAndTheAliasesActAsIn
 }
 
 TEST_F(AttributeStoreTest, ValueOfTheWrongWidthIsRefusedAndChangesNothing) {
-    CleanAll();
+    ClearDirtyFlags();
     const AttributeRecord countBefore = Record(0, VORPEL_ATTR_PULSE_COUNT);
     EXPECT_EQ(Vorpel_SetAttributeViReal64(vi, "", VORPEL_ATTR_PULSE_COUNT, 5.0), VORPEL_ERROR_INVALID_ATTRIBUTE);
     EXPECT_EQ(Record(0, VORPEL_ATTR_PULSE_COUNT), countBefore);
@@ -166,7 +146,7 @@ TEST_F(AttributeStoreTest, TagsThreeAndFourActAsIntegersAndOtherTagsMakeTheRecor
 
     // Channel 0 inert: the store leaves its value but marks it dirty, and the
     // getter's first slot goes to channel 1.
-    CleanAll();
+    ClearDirtyFlags();
     Record(0, 2150).type = 5;
     Record(0, 2150).value = 0x1234;
     ASSERT_EQ(Vorpel_SetAttributeViInt32(vi, "", 2150, 77), VI_SUCCESS);

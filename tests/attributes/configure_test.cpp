@@ -21,28 +21,13 @@ namespace {
 
 uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
 
-class ConfigureTest : public testing::SimulatedCardTest {
+class ConfigureTest : public testing::OpenedSessionTest {
 protected:
     void SetUp() override {
-        vi = Open("");
-        session = FindSession(vi);
-        ASSERT_NE(session, nullptr);
-        CleanAll();
+        OpenedSessionTest::SetUp();
+        ClearDirtyFlags();
         visa.ClearTrace();
     }
-    AttributeRecord& Record(int channel, int id) {
-        return RecordOf(session->channels[static_cast<size_t>(channel)].attributes, id);
-    }
-    void CleanAll() {
-        for (ChannelContext& channel : session->channels) {
-            for (AttributeRecord& record : channel.attributes) {
-                record.dirty = 0;
-            }
-        }
-    }
-
-    ViSession vi = 0;
-    DriverSession* session = nullptr;
 };
 
 struct SingleCase {
@@ -93,7 +78,7 @@ TEST_F(ConfigureTest, EachFunctionStoresItsOwnRecordOnTheListedChannelOnly) {
             dirtyOnChannel1 += record.dirty != 0 ? 1 : 0;
         }
         EXPECT_EQ(dirtyOnChannel1, 1) << "exactly one record stored";
-        CleanAll();
+        ClearDirtyFlags();
     }
     EXPECT_TRUE(RegisterTrace().empty()) << "storing is not applying";
 }
@@ -144,7 +129,7 @@ TEST_F(ConfigureTest, FailedStoreEndsThePulseAndTheDelayLineFollowsTheDelayStore
             }
         }
         Record(0, c.failingId).type = kAttributeReal;
-        CleanAll();
+        ClearDirtyFlags();
     }
 }
 
@@ -157,7 +142,7 @@ TEST_F(ConfigureTest, PulseCountOutsideOneToAMillionIsRefusedWithoutStoringOrRec
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         ASSERT_EQ(Vorpel_SetAttributeViInt32(vi, "", VORPEL_ATTR_PULSE_COUNT, 77), VI_SUCCESS);
-        CleanAll();
+        ClearDirtyFlags();
         session->lastErrorCode = VORPEL_ERROR_NO_WAVEFORM;  // an earlier failure
         EXPECT_EQ(Vorpel_ConfigurePulseCount(vi, "", c.count), c.status);
         const ViInt32 expected = c.status == VI_SUCCESS ? c.count : 77;

@@ -32,21 +32,16 @@ Lines StartLines(uint32_t v) {
                  testing::VerifiedWriteLines(kControl, v & 0xE)});
 }
 
-class RunStrobeTest : public testing::SimulatedCardTest {
+class RunStrobeTest : public testing::OpenedSessionTest {
 protected:
     void SetUp() override {
-        vi = Open("");
-        session = FindSession(vi);
-        ASSERT_NE(session, nullptr);
+        OpenedSessionTest::SetUp();
         card.SetRegister(kControl, kControlBefore);
         visa.ClearTrace();
     }
     void Select(const char* list) { ParseChannelList(*session, list); }
     void GiveWaveform(int channel) { session->channels[static_cast<size_t>(channel)].PatternCount = 1; }
     Lines Accesses() const { return testing::AccessLines(visa.Trace()); }
-
-    ViSession vi = 0;
-    DriverSession* session = nullptr;
 };
 
 TEST_F(RunStrobeTest, StopForBothChannelsStrobesChannelZerosWordTwice) {

@@ -66,4 +66,18 @@ std::vector<sim::TraceEntry> SimulatedCardTest::RegisterTrace() const {
     return entries;
 }
 
+void OpenedSessionTest::SetUp() {
+    vi = Open("");
+    session = FindSession(vi);
+    ASSERT_NE(session, nullptr);
+}
+
+void OpenedSessionTest::ClearDirtyFlags() {
+    for (ChannelContext& channel : session->channels) {
+        for (AttributeRecord& record : channel.attributes) {
+            record.dirty = 0;
+        }
+    }
+}
+
 }  // namespace vorpel::testing

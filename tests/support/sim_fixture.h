@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "attributes/attribute_record.h"
+#include "frame/session.h"
 #include "vorpel.h"
 #include "visa_system.h"
 
@@ -53,6 +55,23 @@ protected:
 
 private:
     InProcessVisa route_{visa};
+};
+
+// A session opened on both channels without reset before every test, with
+// direct access to its record.
+class OpenedSessionTest : public SimulatedCardTest {
+protected:
+    void SetUp() override;
+
+    ChannelContext& Channel(int channel) { return session->channels[static_cast<size_t>(channel)]; }
+    AttributeRecord& Record(int channel, int attributeId) {
+        return RecordOf(Channel(channel).attributes, attributeId);
+    }
+    // So a test sees only the dirty flags its own calls set.
+    void ClearDirtyFlags();
+
+    ViSession vi = 0;
+    DriverSession* session = nullptr;
 };
 
 }  // namespace vorpel::testing

@@ -17,18 +17,9 @@ using testing::FlatWaveform;
 using testing::kNs;
 using testing::SetInt;
 using testing::SetReal;
-using testing::SimulatedCardTest;
 
-class WaveformExports : public SimulatedCardTest {
+class WaveformExports : public testing::OpenedSessionTest {
 protected:
-    void SetUp() override {
-        vi = Open("", VI_FALSE);
-        session = FindSession(vi);
-        ASSERT_NE(session, nullptr);
-    }
-
-    ChannelContext& Channel(int c) { return session->channels[static_cast<size_t>(c)]; }
-
     // A buffer the caller owns, filled with a pattern a copy would overwrite.
     std::unique_ptr<ArbLineWaveform> Scribbled() {
         auto out = std::make_unique<ArbLineWaveform>();
@@ -45,9 +36,6 @@ protected:
         }
         return true;
     }
-
-    ViSession vi = 0;
-    DriverSession* session = nullptr;
 };
 
 TEST_F(WaveformExports, SessionOpenedWithoutResetBuildsTheDefaultPulseAndReadsItBack) {
