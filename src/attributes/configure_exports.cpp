@@ -9,6 +9,7 @@
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
 #include "frame/session_table.h"
+#include "frame/status.h"
 #include "output/output_relay.h"
 #include "platform/trace.h"
 
@@ -95,17 +96,27 @@ ViStatus ConfigurePulseCount(ViSession vi, const char* channelName, ViInt32 coun
 
 // The switch is a direct command to the card, made for each selected channel
 // in turn; a relay that does not answer does not keep the other one from
-// being switched, and the call reports 0 either way.
+// being switched. Switching the relay is the call's whole purpose, so the
+// first refusal is what it reports: a test program must not go on believing
+// an output is connected when it is not.
 ViStatus ConfigureRelaySwitch(ViSession vi, const char* channelName, bool on) {
     DriverSession* session = nullptr;
     const ViStatus status = EnterWithChannels(vi, channelName, &session);
     if (status != VI_SUCCESS) {
         return status;
     }
+    ViStatus firstFailure = VI_SUCCESS;
     for (int c = 0; c < kChannelCount; ++c) {
         if (IsSelected(*session, c)) {
-            (void)SetOutputRelay(vi, c, on);
+            const ViStatus switched = SetOutputRelay(vi, c, on);
+            if (switched != VI_SUCCESS && firstFailure == VI_SUCCESS) {
+                firstFailure = switched;
+            }
         }
+    }
+    if (firstFailure != VI_SUCCESS) {
+        // The relay routine hands back the card's raw VISA status.
+        return RecordError(*session, MapVisaStatus(firstFailure));
     }
     return VI_SUCCESS;
 }

@@ -191,7 +191,7 @@ TEST_F(ConfigureTest, UnopenedChannelIsRefusedWithoutStoringOrRecording) {
     EXPECT_TRUE(RegisterTrace().empty());
 }
 
-TEST_F(ConfigureTest, RelaySwitchActsAtOnceChannelZeroFirstAndReportsZeroEvenWhenRefused) {
+TEST_F(ConfigureTest, RelaySwitchActsAtOnceChannelZeroFirstAndReportsARefusal) {
     ASSERT_EQ(Vorpel_ConfigureRelaySwitch(vi, "", VI_TRUE), VI_SUCCESS);
     EXPECT_TRUE(card.RelayOn(0));
     EXPECT_TRUE(card.RelayOn(1));
@@ -209,10 +209,10 @@ TEST_F(ConfigureTest, RelaySwitchActsAtOnceChannelZeroFirstAndReportsZeroEvenWhe
     EXPECT_LT(firstChannel0, firstChannel1);
 
     visa.FailAtOffset(0x50008, VI_ERROR_TMO);
-    EXPECT_EQ(Vorpel_ConfigureRelaySwitch(vi, "", VI_FALSE), VI_SUCCESS);
+    EXPECT_EQ(Vorpel_ConfigureRelaySwitch(vi, "", VI_FALSE), VORPEL_ERROR_VISA_TMO);
     EXPECT_TRUE(card.RelayOn(0)) << "the refused relay stays as it was";
     EXPECT_FALSE(card.RelayOn(1)) << "a refusal on channel 0 does not keep channel 1 from switching";
-    EXPECT_EQ(session->lastErrorCode, VI_SUCCESS);
+    EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_TMO);
 }
 
 TEST_F(ConfigureTest, TriggerFunctionsOnlyCheckTheHandle) {
