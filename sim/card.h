@@ -16,7 +16,7 @@ inline constexpr uint16_t kModelCode = 0x301A;
 // Registers the card gives a meaning beyond storage.
 inline constexpr uint32_t kSwitchDefaultsRegister = 0x6001A0;  // byte per channel, read only
 inline constexpr uint32_t kRelayWordRegisters[2] = {0x50008, 0x60000};
-inline constexpr uint32_t kRunControlRegister = 0x600028;      // bit 0 start, bit 1 stop
+inline constexpr uint32_t kRunControlRegister = 0x600028;  // bit 0 start, bit 1 stop
 inline constexpr uint32_t kRelayStrobeBit = 0x80000000u;
 inline constexpr uint32_t kRelayEngageBit = 0x4;
 inline constexpr uint32_t kStartStrobeBit = 0x1;

@@ -76,13 +76,11 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viClose(ViObject object) {
     return Locked([&](sim::VisaSystem& s) { return s.Close(object); });
 }
 
-VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viIn32(ViSession vi, ViUInt16 space, ViBusAddress offset,
-                                                   ViUInt32* value) {
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viIn32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value) {
     return Locked([&](sim::VisaSystem& s) { return s.In32(vi, space, offset, value); });
 }
 
-VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOut32(ViSession vi, ViUInt16 space, ViBusAddress offset,
-                                                    ViUInt32 value) {
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOut32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value) {
     return Locked([&](sim::VisaSystem& s) { return s.Out32(vi, space, offset, value); });
 }
 

@@ -112,8 +112,8 @@ ViStatus VisaSystem::OpenDefaultRM(ViSession* resourceManager) {
     return Record(Call::OpenDefaultRM, handle, 0, 0, VI_SUCCESS);
 }
 
-ViStatus VisaSystem::Open(ViSession resourceManager, const char* name, ViAccessMode /*mode*/,
-                          ViUInt32 /*timeout*/, ViSession* vi) {
+ViStatus VisaSystem::Open(ViSession resourceManager, const char* name, ViAccessMode /*mode*/, ViUInt32 /*timeout*/,
+                          ViSession* vi) {
     ViStatus injected = VI_SUCCESS;
     if (TakeNthCallFault(&injected)) {
         return Record(Call::Open, 0, 0, 0, injected);

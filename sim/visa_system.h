@@ -22,11 +22,11 @@ enum class Call { OpenDefaultRM, Open, GetAttribute, Close, In32, Out32, Pause }
 
 struct TraceEntry {
     Call call;
-    ViSession session = 0;   // the handle the call was made on (the new handle for Open)
-    uint32_t offset = 0;     // In32 / Out32: register offset; GetAttribute: attribute
-    uint32_t value = 0;      // In32: word returned; Out32: word written; Pause: milliseconds
-    ViStatus status = 0;     // what the call returned (0 for Pause)
-    uint64_t timeMs = 0;     // virtual time when the call was made
+    ViSession session = 0;  // the handle the call was made on (the new handle for Open)
+    uint32_t offset = 0;    // In32 / Out32: register offset; GetAttribute: attribute
+    uint32_t value = 0;     // In32: word returned; Out32: word written; Pause: milliseconds
+    ViStatus status = 0;    // what the call returned (0 for Pause)
+    uint64_t timeMs = 0;    // virtual time when the call was made
 };
 
 class VisaSystem {
@@ -76,8 +76,7 @@ private:
     bool IsResourceManager(ViObject object) const;
     // Everything that can refuse an In32/Out32 before the card is touched,
     // in the order a refusal wins; on success *card is the card to use.
-    ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, bool resultMissing,
-                                 Card** card);
+    ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, bool resultMissing, Card** card);
 
     std::vector<std::unique_ptr<Card>> cards_;
     std::vector<ViSession> resourceManagers_;  // open resource-manager handles

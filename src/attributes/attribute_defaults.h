@@ -13,9 +13,7 @@ inline constexpr int kDefinedAttributeCount = VORPEL_ATTR_OUTPUT_BASE_VOLTAGE - 
 
 // The dirty flag a defaulted record carries: only the analog filter is left
 // to be applied again by the next commit.
-inline uint32_t DefaultDirtyFlag(int attributeId) {
-    return attributeId == VORPEL_ATTR_ANALOG_FILTER_ENABLED ? 1u : 0u;
-}
+inline uint32_t DefaultDirtyFlag(int attributeId) { return attributeId == VORPEL_ATTR_ANALOG_FILTER_ENABLED ? 1u : 0u; }
 
 // Writes the default records 2001..2033 (whole records: reserved fields 0)
 // of every selected channel, channel 0 first, and switches each selected

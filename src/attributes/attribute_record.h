@@ -21,13 +21,13 @@ inline constexpr int kAttributeRecordCount = VORPEL_ATTR_LAST_ID - VORPEL_ATTR_F
 // The reserved fields belong to the record's fixed layout; nothing reads them
 // and they stay 0.
 struct AttributeRecord {
-    uint32_t id = 0;         // 0 in a record the defaults never initialise
+    uint32_t id = 0;  // 0 in a record the defaults never initialise
     uint32_t reserved0 = 0;
-    uint32_t type = 0;       // AttributeType
-    uint64_t value = 0;      // double bits for type 1, otherwise a 32-bit value in the low half
+    uint32_t type = 0;   // AttributeType
+    uint64_t value = 0;  // double bits for type 1, otherwise a 32-bit value in the low half
     std::array<double, 2> reservedReals{};
     uint32_t reservedWord = 0;
-    uint32_t dirty = 0;      // 1: stored since the last commit
+    uint32_t dirty = 0;  // 1: stored since the last commit
 
     bool operator==(const AttributeRecord&) const = default;
 };

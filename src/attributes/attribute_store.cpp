@@ -14,15 +14,15 @@ constexpr uint64_t kLowHalf = 0xFFFFFFFFu;
 
 RecordKind KindOf(const AttributeRecord& record) {
     switch (record.type) {
-    case kAttributeReal:
-        return RecordKind::kReal;
-    case kAttributeInteger:
-    case kAttributeBoolean:
-    case 3:
-    case 4:
-        return RecordKind::kThirtyTwoBit;
-    default:
-        return RecordKind::kInert;
+        case kAttributeReal:
+            return RecordKind::kReal;
+        case kAttributeInteger:
+        case kAttributeBoolean:
+        case 3:
+        case 4:
+            return RecordKind::kThirtyTwoBit;
+        default:
+            return RecordKind::kInert;
     }
 }
 
@@ -50,14 +50,14 @@ ViStatus StoreAttribute(DriverSession& session, int attributeId, AttributeArgume
         }
         AttributeRecord& record = RecordOf(session.channels[static_cast<size_t>(c)].attributes, attributeId);
         switch (KindOf(record)) {
-        case RecordKind::kReal:
-            record.value = argument.bits;
-            break;
-        case RecordKind::kThirtyTwoBit:
-            record.value = argument.bits & kLowHalf;
-            break;
-        case RecordKind::kInert:
-            break;
+            case RecordKind::kReal:
+                record.value = argument.bits;
+                break;
+            case RecordKind::kThirtyTwoBit:
+                record.value = argument.bits & kLowHalf;
+                break;
+            case RecordKind::kInert:
+                break;
         }
         record.dirty = 1;
     }
@@ -73,14 +73,14 @@ ViStatus LoadAttribute(const DriverSession& session, int attributeId, std::array
         }
         const AttributeRecord& record = RecordOf(session.channels[static_cast<size_t>(c)].attributes, attributeId);
         switch (KindOf(record)) {
-        case RecordKind::kReal:
-            slots[next++] = record.value;
-            break;
-        case RecordKind::kThirtyTwoBit:
-            slots[next++] = record.value & kLowHalf;
-            break;
-        case RecordKind::kInert:
-            break;
+            case RecordKind::kReal:
+                slots[next++] = record.value;
+                break;
+            case RecordKind::kThirtyTwoBit:
+                slots[next++] = record.value & kLowHalf;
+                break;
+            case RecordKind::kInert:
+                break;
         }
     }
     return VI_SUCCESS;

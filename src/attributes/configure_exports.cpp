@@ -50,8 +50,7 @@ ViStatus Configure(ViSession vi, const char* channelName, std::initializer_list<
 
 // Synchronization belongs to the channels the session was opened for, not to
 // a list the caller names.
-ViStatus ConfigureOpenChannels(ViSession vi, std::initializer_list<Store> stores, Applier applier,
-                               int32_t applyMode) {
+ViStatus ConfigureOpenChannels(ViSession vi, std::initializer_list<Store> stores, Applier applier, int32_t applyMode) {
     const DriverSession* session = FindSession(vi);
     if (session == nullptr) {
         return VORPEL_ERROR_DEVICE_NOT_FOUND;
@@ -136,9 +135,8 @@ ViStatus ConfigureReal(ViSession vi, const char* channelName, ViAttr id, ViReal6
 }  // namespace
 
 ViStatus VORPEL_CALL Vorpel_ConfigureOutputEnabled(ViSession vi, ViConstString channelName, ViBoolean enabled) {
-    return Guarded([&] {
-        return ConfigureBoolean(vi, channelName, VORPEL_ATTR_OUTPUT_ENABLED, enabled, Applier::kNone);
-    });
+    return Guarded(
+        [&] { return ConfigureBoolean(vi, channelName, VORPEL_ATTR_OUTPUT_ENABLED, enabled, Applier::kNone); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigureAnalogFilterEnabled(ViSession vi, ViConstString channelName, ViBoolean enabled) {
@@ -148,21 +146,18 @@ ViStatus VORPEL_CALL Vorpel_ConfigureAnalogFilterEnabled(ViSession vi, ViConstSt
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigureHoldAfterMeasurement(ViSession vi, ViConstString channelName, ViBoolean hold) {
-    return Guarded([&] {
-        return ConfigureBoolean(vi, channelName, VORPEL_ATTR_HOLD_AFTER_MEASUREMENT, hold, Applier::kHold);
-    });
+    return Guarded(
+        [&] { return ConfigureBoolean(vi, channelName, VORPEL_ATTR_HOLD_AFTER_MEASUREMENT, hold, Applier::kHold); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchSync(ViSession vi, ViConstString channelName, ViBoolean sync) {
-    return Guarded([&] {
-        return ConfigureBoolean(vi, channelName, VORPEL_ATTR_PULSE_SWITCH_SYNC, sync, Applier::kNone);
-    });
+    return Guarded(
+        [&] { return ConfigureBoolean(vi, channelName, VORPEL_ATTR_PULSE_SWITCH_SYNC, sync, Applier::kNone); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchNormal(ViSession vi, ViConstString channelName, ViBoolean normal) {
-    return Guarded([&] {
-        return ConfigureBoolean(vi, channelName, VORPEL_ATTR_PULSE_SWITCH_NORMAL, normal, Applier::kNone);
-    });
+    return Guarded(
+        [&] { return ConfigureBoolean(vi, channelName, VORPEL_ATTR_PULSE_SWITCH_NORMAL, normal, Applier::kNone); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigureSynchronization(ViSession vi, ViBoolean first, ViBoolean second) {
@@ -182,9 +177,7 @@ ViStatus VORPEL_CALL Vorpel_ConfigureSynchronizationMode(ViSession vi, ViInt32 m
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigureOperationMode(ViSession vi, ViConstString channelName, ViInt32 mode) {
-    return Guarded([&] {
-        return ConfigureInteger(vi, channelName, VORPEL_ATTR_OPERATION_MODE, mode, Applier::kMode);
-    });
+    return Guarded([&] { return ConfigureInteger(vi, channelName, VORPEL_ATTR_OPERATION_MODE, mode, Applier::kMode); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigureOutputMode(ViSession vi, ViConstString channelName, ViInt32 mode) {
@@ -196,9 +189,8 @@ ViStatus VORPEL_CALL Vorpel_ConfigurePulseType(ViSession vi, ViConstString chann
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigureSequenceCount(ViSession vi, ViConstString channelName, ViInt32 count) {
-    return Guarded([&] {
-        return ConfigureInteger(vi, channelName, VORPEL_ATTR_SEQUENCE_COUNT, count, Applier::kSequenceCount);
-    });
+    return Guarded(
+        [&] { return ConfigureInteger(vi, channelName, VORPEL_ATTR_SEQUENCE_COUNT, count, Applier::kSequenceCount); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigurePulseCount(ViSession vi, ViConstString channelName, ViInt32 count) {
@@ -206,15 +198,12 @@ ViStatus VORPEL_CALL Vorpel_ConfigurePulseCount(ViSession vi, ViConstString chan
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigureOutputImpedance(ViSession vi, ViConstString channelName, ViReal64 impedance) {
-    return Guarded([&] {
-        return ConfigureReal(vi, channelName, VORPEL_ATTR_OUTPUT_IMPEDANCE, impedance, Applier::kNone);
-    });
+    return Guarded(
+        [&] { return ConfigureReal(vi, channelName, VORPEL_ATTR_OUTPUT_IMPEDANCE, impedance, Applier::kNone); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigureDuration(ViSession vi, ViConstString channelName, ViReal64 duration) {
-    return Guarded([&] {
-        return ConfigureReal(vi, channelName, VORPEL_ATTR_DURATION, duration, Applier::kDuration);
-    });
+    return Guarded([&] { return ConfigureReal(vi, channelName, VORPEL_ATTR_DURATION, duration, Applier::kDuration); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigurePulsePeriod(ViSession vi, ViConstString channelName, ViReal64 period) {
@@ -222,21 +211,18 @@ ViStatus VORPEL_CALL Vorpel_ConfigurePulsePeriod(ViSession vi, ViConstString cha
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchDelay(ViSession vi, ViConstString channelName, ViReal64 delay) {
-    return Guarded([&] {
-        return ConfigureReal(vi, channelName, VORPEL_ATTR_PULSE_SWITCH_DELAY, delay, Applier::kNone);
-    });
+    return Guarded(
+        [&] { return ConfigureReal(vi, channelName, VORPEL_ATTR_PULSE_SWITCH_DELAY, delay, Applier::kNone); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchWidth(ViSession vi, ViConstString channelName, ViReal64 width) {
-    return Guarded([&] {
-        return ConfigureReal(vi, channelName, VORPEL_ATTR_PULSE_SWITCH_WIDTH, width, Applier::kNone);
-    });
+    return Guarded(
+        [&] { return ConfigureReal(vi, channelName, VORPEL_ATTR_PULSE_SWITCH_WIDTH, width, Applier::kNone); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigureOutputDelay(ViSession vi, ViConstString channelName, ViReal64 delay) {
-    return Guarded([&] {
-        return ConfigureReal(vi, channelName, VORPEL_ATTR_OUTPUT_DELAY, delay, Applier::kOutputDelay);
-    });
+    return Guarded(
+        [&] { return ConfigureReal(vi, channelName, VORPEL_ATTR_OUTPUT_DELAY, delay, Applier::kOutputDelay); });
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigureOutputBaseVoltage(ViSession vi, ViConstString channelName, ViReal64 voltage) {
@@ -246,8 +232,8 @@ ViStatus VORPEL_CALL Vorpel_ConfigureOutputBaseVoltage(ViSession vi, ViConstStri
 }
 
 ViStatus VORPEL_CALL Vorpel_ConfigurePrimaryPulse(ViSession vi, ViConstString channelName, ViReal64 baseLevel,
-                                                  ViReal64 level, ViReal64 delay, ViReal64 width,
-                                                  ViReal64 leadingEdge, ViReal64 trailingEdge) {
+                                                  ViReal64 level, ViReal64 delay, ViReal64 width, ViReal64 leadingEdge,
+                                                  ViReal64 trailingEdge) {
     return Guarded([&] {
         return ConfigurePulse(vi, channelName, VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL,
                               {baseLevel, level, delay, width, leadingEdge, trailingEdge}, true);

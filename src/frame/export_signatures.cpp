@@ -14,8 +14,9 @@ constexpr int ParameterBytes(Result(VORPEL_CALL*)(Args...)) {
     return (0 + ... + (std::is_same_v<std::remove_cv_t<Args>, double> ? 8 : 4));
 }
 
-#define VORPEL_EXPORT(name, bytes) \
-    static_assert(ParameterBytes(&name) == (bytes), #name " does not take the " #bytes " parameter bytes of its decorated name");
+#define VORPEL_EXPORT(name, bytes)                  \
+    static_assert(ParameterBytes(&name) == (bytes), \
+                  #name " does not take the " #bytes " parameter bytes of its decorated name");
 #include "frame/export_list.h"
 #undef VORPEL_EXPORT
 

@@ -36,8 +36,8 @@ inline constexpr int32_t kRunStateCommitted = 2;
 inline constexpr int32_t kRunStateRunning = 3;
 
 struct DriverSession {
-    ViSession vi = 0;                 // 0 once closed: the slot is then free
-    char resourceName[20] = {};       // at most 19 characters and a NUL
+    ViSession vi = 0;            // 0 once closed: the slot is then free
+    char resourceName[20] = {};  // at most 19 characters and a NUL
     // A copy: the caller's string need not outlive the open. Empty when the
     // open was given no list at all.
     std::optional<std::string> openChannelList;

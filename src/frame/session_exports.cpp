@@ -75,9 +75,7 @@ ViStatus VORPEL_CALL Vorpel_ConfigureDigitalEdgeStartTriggerWithChannels(ViSessi
 ViStatus VORPEL_CALL Vorpel_ConfigureSoftwareEdgeStartTriggerWithChannels(ViSession vi, ViConstString) {
     return HandleCheckOnly(vi);
 }
-ViStatus VORPEL_CALL Vorpel_DisableStartTriggerWithChannels(ViSession vi, ViConstString) {
-    return HandleCheckOnly(vi);
-}
+ViStatus VORPEL_CALL Vorpel_DisableStartTriggerWithChannels(ViSession vi, ViConstString) { return HandleCheckOnly(vi); }
 ViStatus VORPEL_CALL Vorpel_SendSoftwareEdgeTriggerWithChannels(ViSession vi, ViConstString, ViInt32) {
     return HandleCheckOnly(vi);
 }
@@ -89,7 +87,6 @@ ViStatus VORPEL_CALL Vorpel_ExportSignalWithChannels(ViSession vi, ViConstString
     return HandleCheckOnly(vi);
 }
 ViStatus VORPEL_CALL Vorpel_GetChannelName(ViSession vi, ViInt32, ViInt32, ViChar[]) { return HandleCheckOnly(vi); }
-ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt32, ViInt32, ViInt32, ViInt32, ViInt32,
-                                                 ViReal64) {
+ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt32, ViInt32, ViInt32, ViInt32, ViInt32, ViReal64) {
     return HandleCheckOnly(vi);
 }

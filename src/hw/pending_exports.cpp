@@ -19,25 +19,25 @@ ViStatus VORPEL_CALL Vorpel_WriteDigitalBoradPowerStatus(ViSession vi, ViUInt8 /
     return NotImplemented(vi);
 }
 
-ViStatus VORPEL_CALL Vorpel_ErrorDetection(ViSession vi, ViUInt8 * /*faultBits*/) { return NotImplemented(vi); }
+ViStatus VORPEL_CALL Vorpel_ErrorDetection(ViSession vi, ViUInt8* /*faultBits*/) { return NotImplemented(vi); }
 
 ViStatus VORPEL_CALL Vorpel_ContinueAfterError(ViSession vi) { return NotImplemented(vi); }
 
-ViStatus VORPEL_CALL Vorpel_GetADCValue(ViSession vi, ViConstString channelName, ViReal64 * /*volts*/) {
+ViStatus VORPEL_CALL Vorpel_GetADCValue(ViSession vi, ViConstString channelName, ViReal64* /*volts*/) {
     return NotImplemented(vi, channelName);
 }
 
-ViStatus VORPEL_CALL Vorpel_ReadAdcValues(ViSession vi, ViReal64 * /*value1*/, ViReal64 * /*value2*/,
-                                          ViReal64 * /*value3*/, ViReal64 * /*value4*/, ViReal64 * /*value5*/) {
+ViStatus VORPEL_CALL Vorpel_ReadAdcValues(ViSession vi, ViReal64* /*value1*/, ViReal64* /*value2*/,
+                                          ViReal64* /*value3*/, ViReal64* /*value4*/, ViReal64* /*value5*/) {
     return NotImplemented(vi);
 }
 
-ViStatus VORPEL_CALL Vorpel_GetVoltMonitorValue(ViSession vi, ViUInt32 * /*bit0*/, ViUInt32 * /*bit1*/) {
+ViStatus VORPEL_CALL Vorpel_GetVoltMonitorValue(ViSession vi, ViUInt32* /*bit0*/, ViUInt32* /*bit1*/) {
     return NotImplemented(vi);
 }
 
-ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstString channelName, ViReal64 * /*firstValue*/,
-                                              ViReal64 * /*secondValue*/) {
+ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstString channelName, ViReal64* /*firstValue*/,
+                                              ViReal64* /*secondValue*/) {
     return NotImplemented(vi, channelName);
 }
 

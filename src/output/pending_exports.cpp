@@ -16,7 +16,7 @@ ViStatus VORPEL_CALL Vorpel_AbortWithChannels(ViSession vi, ViConstString channe
     return NotImplemented(vi, channelName);
 }
 
-ViStatus VORPEL_CALL Vorpel_IsDone(ViSession vi, ViConstString channelName, ViBoolean * /*done*/) {
+ViStatus VORPEL_CALL Vorpel_IsDone(ViSession vi, ViConstString channelName, ViBoolean* /*done*/) {
     return NotImplemented(vi, channelName);
 }
 

@@ -7,9 +7,9 @@ namespace vorpel::platform {
 namespace {
 
 struct PlatformState {
-    VisaFunctions loaded;           // from the VISA library, once it loaded
+    VisaFunctions loaded;  // from the VISA library, once it loaded
     bool libraryLoaded = false;
-    VisaFunctions installed;        // a test's VISA, while installed
+    VisaFunctions installed;  // a test's VISA, while installed
     bool testInstalled = false;
     std::function<void(unsigned)> testPause;
 };
@@ -22,12 +22,8 @@ ViStatus VORPEL_VISA_CALL Unavailable1(ViSession, ViRsrc, ViAccessMode, ViUInt32
 }
 ViStatus VORPEL_VISA_CALL Unavailable2(ViObject, ViAttr, void*) { return VI_ERROR_LIBRARY_NFOUND; }
 ViStatus VORPEL_VISA_CALL Unavailable3(ViObject) { return VI_ERROR_LIBRARY_NFOUND; }
-ViStatus VORPEL_VISA_CALL Unavailable4(ViSession, ViUInt16, ViBusAddress, ViUInt32*) {
-    return VI_ERROR_LIBRARY_NFOUND;
-}
-ViStatus VORPEL_VISA_CALL Unavailable5(ViSession, ViUInt16, ViBusAddress, ViUInt32) {
-    return VI_ERROR_LIBRARY_NFOUND;
-}
+ViStatus VORPEL_VISA_CALL Unavailable4(ViSession, ViUInt16, ViBusAddress, ViUInt32*) { return VI_ERROR_LIBRARY_NFOUND; }
+ViStatus VORPEL_VISA_CALL Unavailable5(ViSession, ViUInt16, ViBusAddress, ViUInt32) { return VI_ERROR_LIBRARY_NFOUND; }
 constexpr VisaFunctions kUnavailable{Unavailable0, Unavailable1, Unavailable2,
                                      Unavailable3, Unavailable4, Unavailable5};
 

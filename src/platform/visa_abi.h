@@ -22,8 +22,8 @@ using ViBusAddress = uint32_t;
 using ViAccessMode = ViUInt32;
 
 inline constexpr ViUInt16 VI_PXI_BAR0_SPACE = 11;
-inline constexpr ViAttr VI_ATTR_MANF_ID = 0x3FFF00D9u;    // 16-bit value
-inline constexpr ViAttr VI_ATTR_MODEL_CODE = 0x3FFF00DFu; // 16-bit value
+inline constexpr ViAttr VI_ATTR_MANF_ID = 0x3FFF00D9u;     // 16-bit value
+inline constexpr ViAttr VI_ATTR_MODEL_CODE = 0x3FFF00DFu;  // 16-bit value
 
 // VISA statuses the library and the simulated card produce themselves.
 inline constexpr ViStatus VI_ERROR_SYSTEM_ERROR = static_cast<ViStatus>(0xBFFF0000u);

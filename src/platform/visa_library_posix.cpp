@@ -30,11 +30,10 @@ bool LoadVisaLibrary(VisaFunctions& functions) {
         return false;
     }
     VisaFunctions found;
-    const bool complete = Resolve(library, "viOpenDefaultRM", found.openDefaultRM) &&
-                          Resolve(library, "viOpen", found.open) &&
-                          Resolve(library, "viGetAttribute", found.getAttribute) &&
-                          Resolve(library, "viClose", found.close) && Resolve(library, "viIn32", found.in32) &&
-                          Resolve(library, "viOut32", found.out32);
+    const bool complete =
+        Resolve(library, "viOpenDefaultRM", found.openDefaultRM) && Resolve(library, "viOpen", found.open) &&
+        Resolve(library, "viGetAttribute", found.getAttribute) && Resolve(library, "viClose", found.close) &&
+        Resolve(library, "viIn32", found.in32) && Resolve(library, "viOut32", found.out32);
     if (!complete) {
         dlclose(library);
         return false;

@@ -100,14 +100,14 @@ ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedan
         highest = std::max(highest, level);
         lowest = std::min(lowest, level);
     }
-    if (CompareWithTolerance(endTime - kShortWaveform) != 1 && Exceeds((highest - lowest) * G, kShortWaveformMaxSwing)) {
+    if (CompareWithTolerance(endTime - kShortWaveform) != 1 &&
+        Exceeds((highest - lowest) * G, kShortWaveformMaxSwing)) {
         return VORPEL_ERROR_SHORT_PERIOD_VOLTAGE;
     }
     return VI_SUCCESS;
 }
 
-ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& waveform, double impedance,
-                              int32_t& handle) {
+ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& waveform, double impedance, int32_t& handle) {
     const ViStatus status = ValidateArbLineWaveform(waveform, impedance);
     if (status != VI_SUCCESS) {
         return status;

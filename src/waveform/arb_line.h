@@ -28,8 +28,7 @@ ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedan
 // Checks the waveform and copies it into the lowest free slot, whose index
 // is written to `handle`. -5033 when every slot is taken; on any failure the
 // store and `handle` are unchanged.
-ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& waveform, double impedance,
-                              int32_t& handle);
+ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& waveform, double impedance, int32_t& handle);
 
 // Makes the stored waveforms named by handles[0..count-1] the channel's
 // patterns 0..count-1 with their repeat counts and encodes them.

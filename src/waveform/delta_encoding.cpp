@@ -16,12 +16,11 @@ constexpr double kSecondsPerOpenCircuitVolt = 1.25e-9;
 }  // namespace
 
 bool TooSteep(double levelChange, double duration, double loadFactor) {
-    return levelChange != 0.0 && std::fabs(levelChange) * loadFactor * kSecondsPerOpenCircuitVolt > duration + kTolerance;
+    return levelChange != 0.0 &&
+           std::fabs(levelChange) * loadFactor * kSecondsPerOpenCircuitVolt > duration + kTolerance;
 }
 
-bool NeedsHighRange(double level, double loadFactor) {
-    return Exceeds(std::fabs(level) * loadFactor, kLowRangeVolts);
-}
+bool NeedsHighRange(double level, double loadFactor) { return Exceeds(std::fabs(level) * loadFactor, kLowRangeVolts); }
 
 uint32_t TicksOf(double seconds) {
     const double ticks = seconds * 1e9 / 2.5;

@@ -21,10 +21,10 @@ inline constexpr int32_t kFreeSlot = -1;
 // volts per tick and the switch marker of the point it starts at.
 struct WaveformPattern {
     ArbLineWaveform Waveform{};
-    double InitialLevel = 0.0;   // level of point 0; the card starts pattern 0 there
-    int32_t DeltaCount = 0;      // deltas encoded: PointCount - 1 after a build
-    int32_t RepeatCount = 0;     // plays of the pattern in a row
-    int32_t DeltaTotal = 0;      // deltas of patterns 0..this one (sequences), 0 for pulses
+    double InitialLevel = 0.0;  // level of point 0; the card starts pattern 0 there
+    int32_t DeltaCount = 0;     // deltas encoded: PointCount - 1 after a build
+    int32_t RepeatCount = 0;    // plays of the pattern in a row
+    int32_t DeltaTotal = 0;     // deltas of patterns 0..this one (sequences), 0 for pulses
     std::array<uint32_t, kMaxPoints> OddLaneTicks{};
     std::array<uint32_t, kMaxPoints> EvenLaneTicks{};
     std::array<double, kMaxPoints> DeltaSlope{};

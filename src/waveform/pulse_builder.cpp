@@ -168,8 +168,8 @@ ViStatus BuildPulseWaveform(DriverSession& session) {
         if (!IsSelected(session, c)) {
             continue;
         }
-        const ViStatus status = BuildPulseChannel(session.channels[static_cast<size_t>(c)],
-                                                  session.LongTransitionThreshold);
+        const ViStatus status =
+            BuildPulseChannel(session.channels[static_cast<size_t>(c)], session.LongTransitionThreshold);
         if (status != VI_SUCCESS) {
             return status;
         }

@@ -10,9 +10,9 @@ namespace vorpel {
 
 // The attribute values one pulse build reads, as stored in the channel.
 struct PulseInputs {
-    bool doublePulse = false;   // pulse type 6002
-    int32_t pulseCount = 0;     // repeat count of the built patterns
-    double impedance = 0.0;     // load impedance, ohms
+    bool doublePulse = false;  // pulse type 6002
+    int32_t pulseCount = 0;    // repeat count of the built patterns
+    double impedance = 0.0;    // load impedance, ohms
     PulseParameters primary;
     PulseParameters additional;
     double period = 0.0;

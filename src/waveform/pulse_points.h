@@ -13,9 +13,9 @@ namespace vorpel {
 // idle state. Markers are 0 or 1; without the window every marker is 1.
 struct SwitchWindow {
     bool enabled = false;
-    double start = 0.0;        // S, seconds
-    double end = 0.0;          // E = S + width, seconds
-    uint16_t idleMarker = 1;   // marker outside the window (0 or 1)
+    double start = 0.0;       // S, seconds
+    double end = 0.0;         // E = S + width, seconds
+    uint16_t idleMarker = 1;  // marker outside the window (0 or 1)
 };
 
 // Writes the point list of one pulse into `out` (every other field and point

@@ -46,7 +46,7 @@ ViStatus VORPEL_CALL Vorpel_CreatePulseWaveform(ViSession vi, ViConstString chan
 }
 
 ViStatus VORPEL_CALL Vorpel_CreateArbLineWaveform(ViSession vi, ViConstString channelName,
-                                                  const ArbLineWaveform *waveform, ViInt32 *handle) {
+                                                  const ArbLineWaveform* waveform, ViInt32* handle) {
     return Guarded([&] {
         return OnOneChannel(vi, channelName, [&](ChannelContext& channel) -> ViStatus {
             if (waveform == nullptr || handle == nullptr) {
@@ -76,7 +76,7 @@ ViStatus VORPEL_CALL Vorpel_RemoveArbLineWaveform(ViSession vi, ViConstString ch
 }
 
 ViStatus VORPEL_CALL Vorpel_GetPulseWaveform(ViSession vi, ViConstString channelName, ViInt32 patternIndex,
-                                             ArbLineWaveform *waveform) {
+                                             ArbLineWaveform* waveform) {
     return Guarded([&] {
         return OnOneChannel(vi, channelName, [&](ChannelContext& channel) -> ViStatus {
             return CopyPatternWaveform(channel.patterns, patternIndex, waveform);

@@ -110,8 +110,8 @@ TEST_F(AttributeStoreTest, ThirtyTwoBitAccessorsShareRecordsAndTheAliasesActAsIn
     // The string setter stores the argument's own 32 bits, as the Int32 setter would.
     const char* text = "ignored";
     ASSERT_EQ(Vorpel_SetAttributeViString(vi, "1", 2201, text), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_SetAttributeViInt32(vi, "0", 2201,
-                                         static_cast<ViInt32>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text)))),
+    ASSERT_EQ(Vorpel_SetAttributeViInt32(
+                  vi, "0", 2201, static_cast<ViInt32>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text)))),
               VI_SUCCESS);
     EXPECT_EQ(Record(1, 2201).value, Record(0, 2201).value);
     EXPECT_EQ(Record(1, 2201).dirty, 1u);

@@ -42,8 +42,8 @@ const SingleCase kSingles[] = {
     {"AnalogFilter", [](ViSession s, const char* l) { return Vorpel_ConfigureAnalogFilterEnabled(s, l, 0); }, 2002, 0},
     {"Hold", [](ViSession s, const char* l) { return Vorpel_ConfigureHoldAfterMeasurement(s, l, 1); }, 2003, 1},
     {"PulseSwitchSync", [](ViSession s, const char* l) { return Vorpel_ConfigurePulseSwitchSync(s, l, 1); }, 2004, 1},
-    {"PulseSwitchNormal", [](ViSession s, const char* l) { return Vorpel_ConfigurePulseSwitchNormal(s, l, 0); },
-     2005, 0},
+    {"PulseSwitchNormal", [](ViSession s, const char* l) { return Vorpel_ConfigurePulseSwitchNormal(s, l, 0); }, 2005,
+     0},
     {"OperationMode", [](ViSession s, const char* l) { return Vorpel_ConfigureOperationMode(s, l, 3); }, 2008, 3},
     {"OutputMode", [](ViSession s, const char* l) { return Vorpel_ConfigureOutputMode(s, l, 6004); }, 2009, 6004},
     {"PulseType", [](ViSession s, const char* l) { return Vorpel_ConfigurePulseType(s, l, 6002); }, 2010, 6002},
@@ -55,14 +55,14 @@ const SingleCase kSingles[] = {
     {"Duration", [](ViSession s, const char* l) { return Vorpel_ConfigureDuration(s, l, 1e-3); }, 2016, Bits(1e-3)},
     {"PulsePeriod", [](ViSession s, const char* l) { return Vorpel_ConfigurePulsePeriod(s, l, 4e-6); }, 2029,
      Bits(4e-6)},
-    {"PulseSwitchDelay", [](ViSession s, const char* l) { return Vorpel_ConfigurePulseSwitchDelay(s, l, 3e-8); },
-     2030, Bits(3e-8)},
-    {"PulseSwitchWidth", [](ViSession s, const char* l) { return Vorpel_ConfigurePulseSwitchWidth(s, l, 2e-7); },
-     2031, Bits(2e-7)},
+    {"PulseSwitchDelay", [](ViSession s, const char* l) { return Vorpel_ConfigurePulseSwitchDelay(s, l, 3e-8); }, 2030,
+     Bits(3e-8)},
+    {"PulseSwitchWidth", [](ViSession s, const char* l) { return Vorpel_ConfigurePulseSwitchWidth(s, l, 2e-7); }, 2031,
+     Bits(2e-7)},
     {"OutputDelay", [](ViSession s, const char* l) { return Vorpel_ConfigureOutputDelay(s, l, 5e-8); }, 2032,
      Bits(5e-8)},
-    {"OutputBaseVoltage", [](ViSession s, const char* l) { return Vorpel_ConfigureOutputBaseVoltage(s, l, 1.5); },
-     2033, Bits(1.5)},
+    {"OutputBaseVoltage", [](ViSession s, const char* l) { return Vorpel_ConfigureOutputBaseVoltage(s, l, 1.5); }, 2033,
+     Bits(1.5)},
 };
 
 TEST_F(ConfigureTest, EachFunctionStoresItsOwnRecordOnTheListedChannelOnly) {
@@ -137,8 +137,12 @@ TEST_F(ConfigureTest, PulseCountOutsideOneToAMillionIsRefusedWithoutStoringOrRec
     struct {
         ViInt32 count;
         ViStatus status;
-    } cases[] = {{0, VORPEL_ERROR_COUNT_RANGE},  {-1, VORPEL_ERROR_COUNT_RANGE}, {1000001, VORPEL_ERROR_COUNT_RANGE},
-                 {INT_MIN, VORPEL_ERROR_COUNT_RANGE}, {1, VI_SUCCESS},           {1000000, VI_SUCCESS}};
+    } cases[] = {{0, VORPEL_ERROR_COUNT_RANGE},
+                 {-1, VORPEL_ERROR_COUNT_RANGE},
+                 {1000001, VORPEL_ERROR_COUNT_RANGE},
+                 {INT_MIN, VORPEL_ERROR_COUNT_RANGE},
+                 {1, VI_SUCCESS},
+                 {1000000, VI_SUCCESS}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         ASSERT_EQ(Vorpel_SetAttributeViInt32(vi, "", VORPEL_ATTR_PULSE_COUNT, 77), VI_SUCCESS);

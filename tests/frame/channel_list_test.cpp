@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
 #include <string>
 
 namespace vorpel {
@@ -33,16 +32,15 @@ TEST_P(ChannelListForms, SelectsTheNamedChannels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ChannelListForms,
-    ::testing::Values(ListCase{"", 1, 1, 2}, ListCase{"0", 1, 0, 1}, ListCase{"1", 0, 1, 1},
-                      ListCase{"0:1", 1, 1, 2}, ListCase{"0-1", 1, 1, 2}, ListCase{"0,1", 1, 1, 2},
-                      ListCase{"1,0", 1, 1, 2}, ListCase{"0,0", 1, 0, 2}, ListCase{"1,,0", 1, 1, 2},
-                      ListCase{"1:1", 0, 1, 1}, ListCase{"1:0", 0, 0, 0}, ListCase{"1-0", 0, 0, 0},
+    ::testing::Values(ListCase{"", 1, 1, 2}, ListCase{"0", 1, 0, 1}, ListCase{"1", 0, 1, 1}, ListCase{"0:1", 1, 1, 2},
+                      ListCase{"0-1", 1, 1, 2}, ListCase{"0,1", 1, 1, 2}, ListCase{"1,0", 1, 1, 2},
+                      ListCase{"0,0", 1, 0, 2}, ListCase{"1,,0", 1, 1, 2}, ListCase{"1:1", 0, 1, 1},
+                      ListCase{"1:0", 0, 0, 0}, ListCase{"1-0", 0, 0, 0},
                       // Any character outside 0-7 , - : selects nothing.
-                      ListCase{"A", 0, 0, 0}, ListCase{" 0", 0, 0, 0}, ListCase{"0;1", 0, 0, 0},
-                      ListCase{"8", 0, 0, 0},
+                      ListCase{"A", 0, 0, 0}, ListCase{" 0", 0, 0, 0}, ListCase{"0;1", 0, 0, 0}, ListCase{"8", 0, 0, 0},
                       // A lone separator converts to 0, as a missing number does.
-                      ListCase{",", 1, 0, 1}, ListCase{"-", 1, 0, 1}, ListCase{":", 1, 0, 1},
-                      ListCase{",,", 0, 0, 0}, ListCase{"1:", 0, 1, 1}, ListCase{"0:1,1", 1, 1, 2},
+                      ListCase{",", 1, 0, 1}, ListCase{"-", 1, 0, 1}, ListCase{":", 1, 0, 1}, ListCase{",,", 0, 0, 0},
+                      ListCase{"1:", 0, 1, 1}, ListCase{"0:1,1", 1, 1, 2},
                       // Numbers the card has no channel for select nothing at all.
                       ListCase{"2", 0, 0, 0}, ListCase{"0,5", 0, 0, 0}, ListCase{"0:7", 0, 0, 0},
                       ListCase{"-1-0", 0, 0, 0}, ListCase{"0:77777777777777777777", 0, 0, 0},

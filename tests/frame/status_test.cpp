@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "frame/status_table.h"

@@ -23,17 +23,17 @@ inline Lines AccessLines(const std::vector<sim::TraceEntry>& trace) {
     Lines lines;
     for (const sim::TraceEntry& entry : trace) {
         switch (entry.call) {
-        case sim::Call::In32:
-            lines.push_back("read " + Hex(entry.offset));
-            break;
-        case sim::Call::Out32:
-            lines.push_back("write " + Hex(entry.offset) + " " + Hex(entry.value));
-            break;
-        case sim::Call::Pause:
-            lines.push_back("pause " + std::to_string(entry.value));
-            break;
-        default:
-            break;
+            case sim::Call::In32:
+                lines.push_back("read " + Hex(entry.offset));
+                break;
+            case sim::Call::Out32:
+                lines.push_back("write " + Hex(entry.offset) + " " + Hex(entry.value));
+                break;
+            case sim::Call::Pause:
+                lines.push_back("pause " + std::to_string(entry.value));
+                break;
+            default:
+                break;
         }
     }
     return lines;

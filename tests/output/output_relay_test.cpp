@@ -32,16 +32,17 @@ TEST_P(RelayWordTable, LowByteFromTheChannelsSwitchByteRelayBitsAndStrobeClear) 
     EXPECT_EQ(RelayWord(c.current, c.switchDefaults, c.channel, c.on), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RelayWordTable,
-    ::testing::Values(
-        // Upper bits of the current word survive, its low byte does not, strobe cleared.
-        RelayWordCase{"Channel0OnKeepsUpperBits", 0x800012FFu, 0x3456u, 0, true, 0x00001257u},
-        // Channel 1 takes byte 1; off clears only the engage bit.
-        RelayWordCase{"Channel1OffTakesByteOne", 0x0000AB07u, 0x7F0Cu, 1, false, 0x0000AB7Bu},
-        RelayWordCase{"OffLeavesTheLowContactBitOfTheSwitchByte", 0u, 0x05u, 0, false, 0x01u},
-        RelayWordCase{"OnSetsBothContactBits", 0x80000000u, 0x00FFu, 1, true, 0x05u}),
-    [](const ::testing::TestParamInfo<RelayWordCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RelayWordTable,
+                         ::testing::Values(
+                             // Upper bits of the current word survive, its low byte does not, strobe cleared.
+                             RelayWordCase{"Channel0OnKeepsUpperBits", 0x800012FFu, 0x3456u, 0, true, 0x00001257u},
+                             // Channel 1 takes byte 1; off clears only the engage bit.
+                             RelayWordCase{"Channel1OffTakesByteOne", 0x0000AB07u, 0x7F0Cu, 1, false, 0x0000AB7Bu},
+                             RelayWordCase{"OffLeavesTheLowContactBitOfTheSwitchByte", 0u, 0x05u, 0, false, 0x01u},
+                             RelayWordCase{"OnSetsBothContactBits", 0x80000000u, 0x00FFu, 1, true, 0x05u}),
+                         [](const ::testing::TestParamInfo<RelayWordCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 class OutputRelayTest : public testing::SimulatedCardTest {
 protected:

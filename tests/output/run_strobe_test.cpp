@@ -27,8 +27,8 @@ Lines StopLines(uint32_t v) {
 }
 
 Lines StartLines(uint32_t v) {
-    return Join({testing::ReadLines(kControl), testing::VerifiedWriteLines(kControl, v & 0xE),
-                 testing::PauseLines(1), testing::VerifiedWriteLines(kControl, v | 0x1), testing::PauseLines(1),
+    return Join({testing::ReadLines(kControl), testing::VerifiedWriteLines(kControl, v & 0xE), testing::PauseLines(1),
+                 testing::VerifiedWriteLines(kControl, v | 0x1), testing::PauseLines(1),
                  testing::VerifiedWriteLines(kControl, v & 0xE)});
 }
 

@@ -1,10 +1,10 @@
 #include "card.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -43,20 +43,20 @@ TEST_P(CardRegisters, ReadsAndRemembersWrites) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CardRegisters,
-    ::testing::Values(
-        RegisterCase{"ReadsBackLastWrite", nullptr, 0, 0x2222},
-        RegisterCase{"CardContentOverwrittenByDriver", [](sim::Card& card) { card.SetRegister(kReg, 0xAAAA); },
-                     0xAAAA, 0x2222},
-        RegisterCase{"ReadOnly", [](sim::Card& card) { card.SetReadOnly(kReg, 0xAAAA); }, 0xAAAA, 0xAAAA},
-        RegisterCase{"ReadOnlyContentMovedByCard",
-                     [](sim::Card& card) {
-                         card.SetReadOnly(kReg, 0xAAAA);
-                         card.SetRegister(kReg, 0xBBBB);
-                     },
-                     0xBBBB, 0xBBBB},
-        RegisterCase{"NeverReadsBackDefaultsToZero", [](sim::Card& card) { card.SetNeverReadsBack(kReg); }, 0, 0},
-        RegisterCase{"NeverReadsBackFixedValue", [](sim::Card& card) { card.SetNeverReadsBack(kReg, 0xDEAD); },
-                     0xDEAD, 0xDEAD}),
+    ::testing::Values(RegisterCase{"ReadsBackLastWrite", nullptr, 0, 0x2222},
+                      RegisterCase{"CardContentOverwrittenByDriver",
+                                   [](sim::Card& card) { card.SetRegister(kReg, 0xAAAA); }, 0xAAAA, 0x2222},
+                      RegisterCase{"ReadOnly", [](sim::Card& card) { card.SetReadOnly(kReg, 0xAAAA); }, 0xAAAA, 0xAAAA},
+                      RegisterCase{"ReadOnlyContentMovedByCard",
+                                   [](sim::Card& card) {
+                                       card.SetReadOnly(kReg, 0xAAAA);
+                                       card.SetRegister(kReg, 0xBBBB);
+                                   },
+                                   0xBBBB, 0xBBBB},
+                      RegisterCase{"NeverReadsBackDefaultsToZero",
+                                   [](sim::Card& card) { card.SetNeverReadsBack(kReg); }, 0, 0},
+                      RegisterCase{"NeverReadsBackFixedValue",
+                                   [](sim::Card& card) { card.SetNeverReadsBack(kReg, 0xDEAD); }, 0xDEAD, 0xDEAD}),
     [](const ::testing::TestParamInfo<RegisterCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

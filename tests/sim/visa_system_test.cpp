@@ -1,12 +1,12 @@
 #include "visa_system.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -240,22 +240,21 @@ TEST_P(InjectedFailure, NextCallFailsWithoutEffectThenCallsWorkAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, InjectedFailure,
-    ::testing::Values(
-        Injected{"OpenDefaultRM", [](Ctx& c) { return c.visa.OpenDefaultRM(&c.handle); },
-                 [](Ctx& c) { EXPECT_EQ(c.handle, 0x1234u); }},
-        Injected{"Open", [](Ctx& c) { return c.visa.Open(c.rm, kResource, 0, 0, &c.handle); },
-                 [](Ctx& c) { EXPECT_EQ(c.handle, 0x1234u); }},
-        Injected{"GetAttribute", [](Ctx& c) { return c.visa.GetAttribute(c.vi, VI_ATTR_MANF_ID, &c.id); },
-                 [](Ctx& c) { EXPECT_EQ(c.id, 0xCCCC); }},
-        Injected{"Close", [](Ctx& c) { return c.visa.Close(c.vi); },
-                 [](Ctx& c) { EXPECT_EQ(c.visa.CardOf(c.vi), &c.card); }},
-        Injected{"In32", [](Ctx& c) { return c.visa.In32(c.vi, VI_PXI_BAR0_SPACE, kReg, &c.word); },
-                 [](Ctx& c) { EXPECT_EQ(c.word, kUntouched); }},
-        Injected{"Out32", [](Ctx& c) { return c.visa.Out32(c.vi, VI_PXI_BAR0_SPACE, kReg, 0xBAD); },
-                 [](Ctx& c) {
-                     EXPECT_EQ(c.card.LastWritten(kReg), std::nullopt);
-                     EXPECT_EQ(c.card.Read(kReg), 0x600Du);
-                 }}),
+    ::testing::Values(Injected{"OpenDefaultRM", [](Ctx& c) { return c.visa.OpenDefaultRM(&c.handle); },
+                               [](Ctx& c) { EXPECT_EQ(c.handle, 0x1234u); }},
+                      Injected{"Open", [](Ctx& c) { return c.visa.Open(c.rm, kResource, 0, 0, &c.handle); },
+                               [](Ctx& c) { EXPECT_EQ(c.handle, 0x1234u); }},
+                      Injected{"GetAttribute", [](Ctx& c) { return c.visa.GetAttribute(c.vi, VI_ATTR_MANF_ID, &c.id); },
+                               [](Ctx& c) { EXPECT_EQ(c.id, 0xCCCC); }},
+                      Injected{"Close", [](Ctx& c) { return c.visa.Close(c.vi); },
+                               [](Ctx& c) { EXPECT_EQ(c.visa.CardOf(c.vi), &c.card); }},
+                      Injected{"In32", [](Ctx& c) { return c.visa.In32(c.vi, VI_PXI_BAR0_SPACE, kReg, &c.word); },
+                               [](Ctx& c) { EXPECT_EQ(c.word, kUntouched); }},
+                      Injected{"Out32", [](Ctx& c) { return c.visa.Out32(c.vi, VI_PXI_BAR0_SPACE, kReg, 0xBAD); },
+                               [](Ctx& c) {
+                                   EXPECT_EQ(c.card.LastWritten(kReg), std::nullopt);
+                                   EXPECT_EQ(c.card.Read(kReg), 0x600Du);
+                               }}),
     [](const ::testing::TestParamInfo<Injected>& row) { return std::string(row.param.name); });
 
 TEST_F(VisaSystemTest, NthCallCountsEveryVisaCallButNotPauses) {
@@ -268,11 +267,11 @@ TEST_F(VisaSystemTest, NthCallCountsEveryVisaCallButNotPauses) {
     visa.Pause(5);
     visa.Pause(5);
     EXPECT_EQ(visa.In32(vi, 0, kReg, &word), VI_ERROR_INV_SPACE);          // 2: refused, still counted
-    EXPECT_EQ(visa.GetAttribute(vi, VI_ATTR_MANF_ID, &id), VI_ERROR_TMO);   // 3
-    EXPECT_EQ(visa.GetAttribute(vi, VI_ATTR_MANF_ID, &id), VI_SUCCESS);     // 4
+    EXPECT_EQ(visa.GetAttribute(vi, VI_ATTR_MANF_ID, &id), VI_ERROR_TMO);  // 3
+    EXPECT_EQ(visa.GetAttribute(vi, VI_ATTR_MANF_ID, &id), VI_SUCCESS);    // 4
     // The injected status wins over what the call would have said.
-    EXPECT_EQ(visa.Close(kNeverGiven), VI_ERROR_IO);                        // 5
-    EXPECT_EQ(visa.Close(kNeverGiven), VI_ERROR_INV_OBJECT);                // 6
+    EXPECT_EQ(visa.Close(kNeverGiven), VI_ERROR_IO);          // 5
+    EXPECT_EQ(visa.Close(kNeverGiven), VI_ERROR_INV_OBJECT);  // 6
 
     // "From now" counts from the moment the fault is set, and ClearFaults
     // drops one still pending.

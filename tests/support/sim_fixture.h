@@ -9,8 +9,8 @@
 
 #include "attributes/attribute_record.h"
 #include "frame/session.h"
-#include "vorpel.h"
 #include "visa_system.h"
+#include "vorpel.h"
 
 namespace vorpel::testing {
 
@@ -64,9 +64,7 @@ protected:
     void SetUp() override;
 
     ChannelContext& Channel(int channel) { return session->channels[static_cast<size_t>(channel)]; }
-    AttributeRecord& Record(int channel, int attributeId) {
-        return RecordOf(Channel(channel).attributes, attributeId);
-    }
+    AttributeRecord& Record(int channel, int attributeId) { return RecordOf(Channel(channel).attributes, attributeId); }
     // So a test sees only the dirty flags its own calls set.
     void ClearDirtyFlags();
 

@@ -1,5 +1,7 @@
 // Caller waveforms: validation, the store of handles, and sequences built
 // from stored waveforms.
+#include "waveform/arb_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "waveform/arb_line.h"
 #include "waveform_fixtures.h"
 
 namespace vorpel {
@@ -48,8 +49,7 @@ TEST(ValidateArbLineWaveform, Table) {
          VORPEL_ERROR_TRANSITION_TIME},
         {"zero impedance", Waveform({{0, 0}, {20 * kNs, 0}}), 0.0, VORPEL_ERROR_RESISTANCE_RANGE},
         {"impedance above 1 Mohm", Waveform({{0, 0}, {20 * kNs, 0}}), 1000000.002, VORPEL_ERROR_RESISTANCE_RANGE},
-        {"impedance check comes first", Waveform({{1 * kNs, 0}, {20 * kNs, 0}}), -1.0,
-         VORPEL_ERROR_RESISTANCE_RANGE},
+        {"impedance check comes first", Waveform({{1 * kNs, 0}, {20 * kNs, 0}}), -1.0, VORPEL_ERROR_RESISTANCE_RANGE},
         {"point 0 not at time 0", Waveform({{10 * kNs, 0}, {30 * kNs, 0}}), kOpen, VORPEL_ERROR_TIME_RELATION},
         {"point 0 is checked before the count", WithCount(Waveform({{10 * kNs, 0}}), 5000), kOpen,
          VORPEL_ERROR_TIME_RELATION},
@@ -59,8 +59,7 @@ TEST(ValidateArbLineWaveform, Table) {
         {"huge count", WithCount(FlatWaveform(2), 0x7FFFFFFF), kOpen, VORPEL_ERROR_TOO_MANY_POINTS},
         {"1024 points", FlatWaveform(1024), kOpen, VI_SUCCESS},
         {"time going back", Waveform({{0, 0}, {40 * kNs, 0}, {20 * kNs, 0}}), kOpen, VORPEL_ERROR_TIME_RELATION},
-        {"level beyond 40 V", Waveform({{0, 0}, {20 * kNs, 0}, {2000 * kNs, 40.1}}), kOpen,
-         VORPEL_ERROR_VOLTAGE_RANGE},
+        {"level beyond 40 V", Waveform({{0, 0}, {20 * kNs, 0}, {2000 * kNs, 40.1}}), kOpen, VORPEL_ERROR_VOLTAGE_RANGE},
         {"level beyond -40 V at the load factor", Waveform({{0, -20.5}, {20 * kNs, -20.5}}), 50.0,
          VORPEL_ERROR_VOLTAGE_RANGE},
         {"21 V swing within 100 ns", Waveform({{0, 0}, {50 * kNs, 21}, {100 * kNs, 21}}), kOpen,
@@ -70,16 +69,15 @@ TEST(ValidateArbLineWaveform, Table) {
         {"infinite time", Waveform({{0, 0}, {std::numeric_limits<double>::infinity(), 0}}), kOpen,
          VORPEL_ERROR_INVALID_VALUE},
         {"NaN impedance", Waveform({{0, 0}, {20 * kNs, 0}}), kNaN, VORPEL_ERROR_INVALID_VALUE},
-        {"NaN beyond the point count is not read", WithCount(Waveform({{0, 0}, {20 * kNs, 0}, {kNaN, kNaN}}), 2),
-         kOpen, VI_SUCCESS},
+        {"NaN beyond the point count is not read", WithCount(Waveform({{0, 0}, {20 * kNs, 0}, {kNaN, kNaN}}), 2), kOpen,
+         VI_SUCCESS},
         // Durations and increments are checked on what the card will play.
         {"durations of 20 ns", Waveform({{0, 0}, {20 * kNs, 0}, {20 * kNs, 0}}, 0, 1), kOpen, VI_SUCCESS},
         {"a 10 ns duration", Waveform({{0, 0}, {20 * kNs, 0}, {10 * kNs, 0}}, 0, 1), kOpen,
          VORPEL_ERROR_TRANSITION_TIME},
         {"a negative duration", Waveform({{0, 0}, {20 * kNs, 0}, {-20 * kNs, 0}}, 0, 1), kOpen,
          VORPEL_ERROR_TIME_RELATION},
-        {"increments reaching 45 V", Waveform({{0, 30}, {2000 * kNs, 15}}, 1, 0), kOpen,
-         VORPEL_ERROR_VOLTAGE_RANGE},
+        {"increments reaching 45 V", Waveform({{0, 30}, {2000 * kNs, 15}}, 1, 0), kOpen, VORPEL_ERROR_VOLTAGE_RANGE},
         {"increments staying within 40 V", Waveform({{0, 30}, {2000 * kNs, -15}}, 1, 0), kOpen, VI_SUCCESS},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,12 @@
 // Points to deltas: ticks, slopes, markers, lane split and range choice.
+#include "waveform/delta_encoding.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
 
-#include "waveform/delta_encoding.h"
 #include "waveform/tolerance.h"
 #include "waveform_fixtures.h"
 
@@ -61,8 +62,7 @@ TEST(EncodeDeltas, WorkedExampleSplitsTicksBetweenLanes) {
 
 TEST(EncodeDeltas, OddTickCountMovesTheNextDeltaOntoAnEvenTick) {
     // 5 ticks, then 7, then 1 (starting on tick 13, odd), then 1 (tick 14).
-    auto pattern = PatternOf(
-        Waveform({{0, 0}, {12.5 * kNs, 2}, {30 * kNs, 2}, {32.5 * kNs, 2}, {35 * kNs, 2}}));
+    auto pattern = PatternOf(Waveform({{0, 0}, {12.5 * kNs, 2}, {30 * kNs, 2}, {32.5 * kNs, 2}, {35 * kNs, 2}}));
     double range = 0.0;
     ASSERT_EQ(EncodeDeltas(*pattern, kUnitLoad, EncodeVariant::kPulse, range), VI_SUCCESS);
     const uint32_t odd[] = {3, 3, 1, 0};
@@ -99,7 +99,8 @@ TEST(EncodeDeltas, RangeFollowsTheOpenCircuitLevel) {
         double range;
     };
     const Case cases[] = {
-        {10.0, 1.0, 10.0}, {-10.0, 1.0, 10.0}, {10.5, 1.0, 40.0}, {-10.5, 1.0, 40.0}, {6.0, 2.0, 40.0}, {5.0, 2.0, 10.0},
+        {10.0, 1.0, 10.0},  {-10.0, 1.0, 10.0}, {10.5, 1.0, 40.0},
+        {-10.5, 1.0, 40.0}, {6.0, 2.0, 40.0},   {5.0, 2.0, 10.0},
     };
     for (const Case& c : cases) {
         // The level at point 0 and at a later point both count.

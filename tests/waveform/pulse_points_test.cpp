@@ -1,7 +1,8 @@
 // The point-list helpers the pulse builder relies on.
+#include "waveform/pulse_points.h"
+
 #include <gtest/gtest.h>
 
-#include "waveform/pulse_points.h"
 #include "waveform_fixtures.h"
 
 namespace vorpel {
@@ -17,13 +18,13 @@ TEST(InterpolateLevel, ReadsPointsRampsAndFlatPieces) {
         double level;
     };
     const Case cases[] = {
-        {0, 1},               // on point 0
-        {50 * kNs, 1},        // flat piece
-        {150 * kNs, 2},       // halfway up the ramp
+        {0, 1},                  // on point 0
+        {50 * kNs, 1},           // flat piece
+        {150 * kNs, 2},          // halfway up the ramp
         {200 * kNs + 5e-13, 3},  // within the tolerance of a point
         {250 * kNs, 3},
-        {300 * kNs, 3},       // the last point itself
-        {301 * kNs, 0},       // past the last point
+        {300 * kNs, 3},  // the last point itself
+        {301 * kNs, 0},  // past the last point
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(InterpolateLevel(c.t, list), c.level, 1e-12) << "t = " << c.t;
@@ -31,8 +32,7 @@ TEST(InterpolateLevel, ReadsPointsRampsAndFlatPieces) {
 }
 
 TEST(RemoveDuplicateTimes, LaterPointOfATimeSurvivesAndTheTailIsZeroed) {
-    ArbLineWaveform list =
-        Waveform({{0, 1}, {0, 2}, {5 * kNs, 3}, {5 * kNs, 4}, {5 * kNs + 5e-13, 5}, {10 * kNs, 6}});
+    ArbLineWaveform list = Waveform({{0, 1}, {0, 2}, {5 * kNs, 3}, {5 * kNs, 4}, {5 * kNs + 5e-13, 5}, {10 * kNs, 6}});
     RemoveDuplicateTimes(list);
     ASSERT_EQ(list.PointCount, 3);
     EXPECT_EQ(list.Points[0].Level, 2);

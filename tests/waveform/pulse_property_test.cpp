@@ -35,9 +35,9 @@ public:
     int Pulse(ChannelContext& c, int firstId, std::ostringstream& log) {
         const double base = Pick(-16, 16) * 0.25;
         const double level = base + Pick(-16, 16) * 0.25;
-        const int leadingHalfNs = 4 * Pick(6, 100);   // 2 ns grid
+        const int leadingHalfNs = 4 * Pick(6, 100);  // 2 ns grid
         const int trailingHalfNs = 4 * Pick(6, 100);
-        const int delayHalfNs = 5 * Pick(0, 200);     // 2.5 ns grid
+        const int delayHalfNs = 5 * Pick(0, 200);  // 2.5 ns grid
         const int leadingRampHalfNs = leadingHalfNs * 5 / 4;
         const int widthHalfNs = leadingRampHalfNs + 5 * Pick(0, 200);
         SetReal(c, firstId, base);

@@ -165,33 +165,45 @@ TEST_F(WaveformExports, CallerPointersAndIndicesNeverReachOutsideTheTables) {
         ViStatus status;
     };
     const Case cases[] = {
-        {"null waveform", [](ViSession s, ArbLineWaveform*) {
+        {"null waveform",
+         [](ViSession s, ArbLineWaveform*) {
              ViInt32 h = -7;
              return Vorpel_CreateArbLineWaveform(s, "0", nullptr, &h);
-         }, VORPEL_ERROR_INVALID_VALUE},
-        {"null handle out", [](ViSession s, ArbLineWaveform*) {
+         },
+         VORPEL_ERROR_INVALID_VALUE},
+        {"null handle out",
+         [](ViSession s, ArbLineWaveform*) {
              const ArbLineWaveform w = FlatWaveform(2);
              return Vorpel_CreateArbLineWaveform(s, "0", &w, nullptr);
-         }, VORPEL_ERROR_INVALID_VALUE},
-        {"null handles", [](ViSession s, ArbLineWaveform*) {
+         },
+         VORPEL_ERROR_INVALID_VALUE},
+        {"null handles",
+         [](ViSession s, ArbLineWaveform*) {
              const ViInt32 r[] = {1};
              return Vorpel_CreateArbLineSequence(s, "0", nullptr, r, 1);
-         }, VORPEL_ERROR_INVALID_VALUE},
-        {"null repeats", [](ViSession s, ArbLineWaveform*) {
+         },
+         VORPEL_ERROR_INVALID_VALUE},
+        {"null repeats",
+         [](ViSession s, ArbLineWaveform*) {
              const ViInt32 h[] = {0};
              return Vorpel_CreateArbLineSequence(s, "0", h, nullptr, 1);
-         }, VORPEL_ERROR_INVALID_VALUE},
-        {"101 entries", [](ViSession s, ArbLineWaveform*) {
+         },
+         VORPEL_ERROR_INVALID_VALUE},
+        {"101 entries",
+         [](ViSession s, ArbLineWaveform*) {
              const ViInt32 h[101] = {};
              return Vorpel_CreateArbLineSequence(s, "0", h, h, 101);
-         }, VORPEL_ERROR_INVALID_PATTERN_INDEX},
-        {"remove handle 100", [](ViSession s, ArbLineWaveform*) {
+         },
+         VORPEL_ERROR_INVALID_PATTERN_INDEX},
+        {"remove handle 100",
+         [](ViSession s, ArbLineWaveform*) {
              const ViInt32 h[] = {0, 100};
              return Vorpel_RemoveArbLineWaveform(s, "0", h, 2);
-         }, VORPEL_ERROR_INVALID_PATTERN_INDEX},
-        {"remove with null handles", [](ViSession s, ArbLineWaveform*) {
-             return Vorpel_RemoveArbLineWaveform(s, "0", nullptr, 1);
-         }, VORPEL_ERROR_INVALID_VALUE},
+         },
+         VORPEL_ERROR_INVALID_PATTERN_INDEX},
+        {"remove with null handles",
+         [](ViSession s, ArbLineWaveform*) { return Vorpel_RemoveArbLineWaveform(s, "0", nullptr, 1); },
+         VORPEL_ERROR_INVALID_VALUE},
         {"read pattern 100", [](ViSession s, ArbLineWaveform* o) { return Vorpel_GetPulseWaveform(s, "0", 100, o); },
          VORPEL_ERROR_INVALID_PATTERN_INDEX},
         {"read pattern -1", [](ViSession s, ArbLineWaveform* o) { return Vorpel_GetPulseWaveform(s, "0", -1, o); },
