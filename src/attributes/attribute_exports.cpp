@@ -7,7 +7,6 @@
 #include "attributes/attribute_store.h"
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
-#include "frame/session_table.h"
 
 using namespace vorpel;
 
@@ -32,27 +31,10 @@ int SelectedChannels(const DriverSession& session) {
     return count;
 }
 
-// Steps shared by every getter up to the load; *session is set on success.
-ViStatus EnterGetter(ViSession vi, const char* channelName, ViAttr attributeId, DriverSession** session) {
-    DriverSession* found = FindSession(vi);
-    if (found == nullptr) {
-        return VORPEL_ERROR_DEVICE_NOT_FOUND;
-    }
-    if (!IsAttributeId(attributeId)) {
-        return RecordError(*found, VORPEL_ERROR_INVALID_ATTRIBUTE);
-    }
-    ParseChannelList(*found, channelName);
-    if (CheckChannelsOpened(*found) != 0) {
-        return VORPEL_ERROR_DEVICE_NOT_FOUND;
-    }
-    *session = found;
-    return VI_SUCCESS;
-}
-
 template <typename Value>
 ViStatus GetAttribute(ViSession vi, const char* channelName, ViAttr attributeId, Value* value) {
     DriverSession* session = nullptr;
-    ViStatus status = EnterGetter(vi, channelName, attributeId, &session);
+    ViStatus status = EnterAttributeAccess(vi, channelName, attributeId, &session);
     if (status != VI_SUCCESS) {
         return status;
     }
@@ -129,6 +111,6 @@ ViStatus VORPEL_CALL Vorpel_GetAttributeViString(ViSession vi, ViConstString cha
     // delivers nothing.
     return Guarded([&] {
         DriverSession* session = nullptr;
-        return EnterGetter(vi, channelName, attributeId, &session);
+        return EnterAttributeAccess(vi, channelName, attributeId, &session);
     });
 }

@@ -86,20 +86,30 @@ ViStatus LoadAttribute(const DriverSession& session, int attributeId, std::array
     return VI_SUCCESS;
 }
 
-ViStatus SetAttribute(ViSession vi, const char* channelName, ViAttr attributeId, AttributeArgument argument) {
-    DriverSession* session = FindSession(vi);
-    if (session == nullptr) {
+ViStatus EnterAttributeAccess(ViSession vi, const char* channelName, ViAttr attributeId, DriverSession** session) {
+    DriverSession* found = FindSession(vi);
+    if (found == nullptr) {
         return VORPEL_ERROR_DEVICE_NOT_FOUND;
     }
     if (!IsAttributeId(attributeId)) {
-        return RecordError(*session, VORPEL_ERROR_INVALID_ATTRIBUTE);
+        return RecordError(*found, VORPEL_ERROR_INVALID_ATTRIBUTE);
     }
-    ParseChannelList(*session, channelName);
-    if (CheckChannelsOpened(*session) != 0) {
+    ParseChannelList(*found, channelName);
+    if (CheckChannelsOpened(*found) != 0) {
         return VORPEL_ERROR_DEVICE_NOT_FOUND;
     }
+    *session = found;
+    return VI_SUCCESS;
+}
+
+ViStatus SetAttribute(ViSession vi, const char* channelName, ViAttr attributeId, AttributeArgument argument) {
+    DriverSession* session = nullptr;
+    ViStatus status = EnterAttributeAccess(vi, channelName, attributeId, &session);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
     const int id = static_cast<int>(attributeId);
-    const ViStatus status = CheckAttributeType(*session, id, argument.real);
+    status = CheckAttributeType(*session, id, argument.real);
     if (status != VI_SUCCESS) {
         return RecordError(*session, status);
     }

@@ -47,6 +47,11 @@ ViStatus StoreAttribute(DriverSession& session, int attributeId, AttributeArgume
 // and does not advance the slot. Slots not filled stay 0. Returns 0.
 ViStatus LoadAttribute(const DriverSession& session, int attributeId, std::array<uint64_t, kChannelCount>& slots);
 
+// The steps every accessor takes before it touches a record: the session
+// (-4005, not recorded), the ID (-4003, recorded), the channel list and the
+// opened check (-4005, not recorded). *session is set on success.
+ViStatus EnterAttributeAccess(ViSession vi, const char* channelName, ViAttr attributeId, DriverSession** session);
+
 // The setter's body: call frame, ID and type checks, then StoreAttribute.
 // -4005 (not recorded) for an unknown handle or a channel the session did not
 // open; -4003 (recorded) for an ID outside 2001..2300 or a value of the wrong
