@@ -17,6 +17,7 @@ constexpr double kMinDelta = 20e-9;
 constexpr double kMaxDelta = 0.67108863;  // the card's longest delta
 constexpr double kShortWaveform = 100e-9;
 constexpr double kShortWaveformMaxSwing = 20.0;
+constexpr int32_t kMaxRepeatCount = 0x1FFFFF;
 
 bool InTable(int32_t index) { return index >= 0 && index < kPatternTableSize; }
 
@@ -138,6 +139,13 @@ ViStatus BuildArbLineSequence(ChannelContext& channel, const int32_t* handles, c
     const double impedance = OutputImpedance(channel);
     if (handles == nullptr || repeats == nullptr || !std::isfinite(impedance)) {
         return VORPEL_ERROR_INVALID_VALUE;
+    }
+    // The card counts a pattern's plays in 21 bits: a negative count would
+    // read as about two million plays and a larger one would wrap.
+    for (int32_t k = 0; k < count; ++k) {
+        if (repeats[k] < 0 || repeats[k] > kMaxRepeatCount) {
+            return VORPEL_ERROR_INVALID_VALUE;
+        }
     }
     for (int32_t k = 0; k < count; ++k) {
         const int32_t handle = handles[k];

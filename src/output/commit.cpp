@@ -1,0 +1,211 @@
+#include "output/commit.h"
+
+#include "attributes/apply_mode.h"
+#include "attributes/attribute_store.h"
+#include "frame/call_frame.h"
+#include "frame/channel_list.h"
+#include "frame/session_table.h"
+#include "frame/status.h"
+#include "hw/register_access.h"
+#include "hw/register_map.h"
+#include "output/appliers.h"
+#include "output/output_codes.h"
+#include "output/pattern_download.h"
+#include "output/pattern_writers.h"
+
+namespace vorpel {
+
+namespace {
+
+// Operation mode 3 plays nothing from pattern memory; only the range matters.
+constexpr int32_t kOperationModeNoDownload = 3;
+
+constexpr uint32_t kControlKeptBits = 0xFFFFFF04u;
+constexpr uint32_t kControlWithoutOutputOn = 0x7FFFFFFBu;
+constexpr uint32_t kOutputOnBit = 0x4;
+
+struct Reapplied {
+    ViAttr id;
+    enum Setter { kBoolean, kInteger, kReal } setter;
+    Applier applier;
+};
+
+// The attributes with a register behind them. The output mode shares the
+// operation mode's register, so a change of either rewrites it.
+constexpr Reapplied kReapplied[] = {
+    {VORPEL_ATTR_ANALOG_FILTER_ENABLED, Reapplied::kBoolean, Applier::kAnalogFilter},
+    {VORPEL_ATTR_HOLD_AFTER_MEASUREMENT, Reapplied::kBoolean, Applier::kHold},
+    {VORPEL_ATTR_OPERATION_MODE, Reapplied::kInteger, Applier::kMode},
+    {VORPEL_ATTR_OUTPUT_MODE, Reapplied::kInteger, Applier::kMode},
+    {VORPEL_ATTR_SEQUENCE_COUNT, Reapplied::kInteger, Applier::kSequenceCount},
+    {VORPEL_ATTR_DURATION, Reapplied::kReal, Applier::kDuration},
+    {VORPEL_ATTR_OUTPUT_DELAY, Reapplied::kReal, Applier::kOutputDelay},
+    {VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, Reapplied::kReal, Applier::kBaseVoltage},
+};
+
+const Reapplied* FindReapplied(uint32_t id) {
+    for (const Reapplied& entry : kReapplied) {
+        if (entry.id == id) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The same value again, through the setter of the attribute's type, as a
+// caller would store it: the setter narrows the selection to this channel.
+AttributeArgument SameValue(const Reapplied& entry, const AttributeRecord& record) {
+    switch (entry.setter) {
+        case Reapplied::kBoolean:
+            return BooleanArgument(static_cast<ViBoolean>(record.value & 0xFFFFu));
+        case Reapplied::kInteger:
+            return IntegerArgument(IntValue(record));
+        case Reapplied::kReal:
+            return RealArgument(RealValue(record));
+    }
+    return {};
+}
+
+// A busy channel is refused without touching the last error.
+ViStatus Refuse(DriverSession& session, ViStatus status) {
+    return status == VORPEL_ERROR_CHANNEL_BUSY ? status : RecordError(session, status);
+}
+
+// Re-applies the channel's dirty attributes one by one and marks every dirty
+// record clean, applied or not.
+ViStatus DispatchDirty(ViSession vi, int channel) {
+    const char* channelString = channel == 0 ? "0" : "1";
+    bool modeApplied = false;
+    for (int index = 0; index < kAttributeRecordCount; ++index) {
+        // Looked up afresh for every record: the setters go through the
+        // session table and must find the same session again.
+        DriverSession* session = FindSession(vi);
+        if (session == nullptr) {
+            return VORPEL_ERROR_DEVICE_NOT_FOUND;
+        }
+        AttributeRecord& record =
+            session->channels[static_cast<size_t>(channel)].attributes[static_cast<size_t>(index)];
+        if (record.dirty != 1) {
+            continue;
+        }
+        const Reapplied* entry = FindReapplied(record.id);
+        const bool once = entry != nullptr && entry->applier == Applier::kMode && modeApplied;
+        if (entry != nullptr && !once) {
+            ViStatus status = SetAttribute(vi, channelString, entry->id, SameValue(*entry, record));
+            if (status != VI_SUCCESS) {
+                return RecordError(*session, status);
+            }
+            status = RunApplier(entry->applier, *session, kApplyModeWrite);
+            if (status != VI_SUCCESS) {
+                return Refuse(*session, status);
+            }
+            modeApplied = modeApplied || entry->applier == Applier::kMode;
+        }
+        record.dirty = 0;
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus WriteOutputControl(DriverSession& session, int channel) {
+    const size_t c = static_cast<size_t>(channel);
+    uint32_t defaults = 0;
+    ViStatus status = ReadRegister(session.vi, reg::kSwitchDefaults, &defaults);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+    uint32_t control = 0;
+    status = ReadRegister(session.vi, reg::kOutputControl[c], &control);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+    const uint32_t switchByte = (defaults >> (8 * channel)) & 0xFFu;
+    const uint32_t marker = session.channels[c].patterns[0].DeltaMarker[0];
+    const uint32_t word =
+        (((control & kControlKeptBits) | switchByte | marker) & kControlWithoutOutputOn) | kOutputOnBit;
+    status = WriteRegisterVerified(session.vi, reg::kOutputControl[c], word);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+    return WriteRegisterVerified(session.vi, reg::kOutputControl[c], word | reg::kStrobeBit);
+}
+
+ViStatus CommitChannel(DriverSession& session, int channel) {
+    const ChannelContext& context = session.channels[static_cast<size_t>(channel)];
+    if (context.PatternCount < 1) {
+        return VORPEL_ERROR_NO_WAVEFORM;
+    }
+    ViStatus status = WriteOutputControl(session, channel);
+    if (status != VI_SUCCESS) {
+        return RecordError(session, MapVisaStatus(status));
+    }
+    ViBoolean ready = VI_FALSE;
+    status = ChannelReadyCheck(session, channel, &ready);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+    if (ready == VI_FALSE) {
+        return VORPEL_ERROR_CHANNEL_BUSY;
+    }
+    if (IntValue(RecordOf(context.attributes, VORPEL_ATTR_OPERATION_MODE)) == kOperationModeNoDownload) {
+        status = WriteOutputRange(session.vi, channel, UsesHighRange(context.OutputRangeVolts) ? 1u : 0u);
+        return status == VI_SUCCESS ? VI_SUCCESS : RecordError(session, MapVisaStatus(status));
+    }
+    status = DownloadChannelPattern(session, channel);
+    return status == VI_SUCCESS ? VI_SUCCESS : RecordError(session, status);
+}
+
+}  // namespace
+
+ViStatus CommitChannels(DriverSession& session) {
+    for (int c = 0; c < kChannelCount; ++c) {
+        if (!IsSelected(session, c)) {
+            continue;
+        }
+        // A channel in operation mode 3 only gets its range; the next
+        // selected channel is still downloaded.
+        const ViStatus status = CommitChannel(session, c);
+        if (status != VI_SUCCESS) {
+            return status;
+        }
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus CommitWithChannels(ViSession vi, const char* channelName) {
+    DriverSession* session = nullptr;
+    ViStatus status = EnterWithChannels(vi, channelName, &session);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+    const auto selected = session->selected;
+    const int32_t selectedCount = session->selectedCount;
+    for (int c = 0; c < kChannelCount; ++c) {
+        if (selected[static_cast<size_t>(c)] == 0) {
+            continue;
+        }
+        status = DispatchDirty(vi, c);
+        if (status != VI_SUCCESS) {
+            return status;
+        }
+    }
+    session->selected = selected;
+    session->selectedCount = selectedCount;
+
+    status = ApplySynchronization(*session, kApplyModeWrite);
+    if (status != VI_SUCCESS) {
+        return RecordError(*session, status);
+    }
+    status = WritePulseSwitch(*session);
+    if (status != VI_SUCCESS) {
+        return RecordError(*session, MapVisaStatus(status));
+    }
+    // CommitChannels has recorded what must be recorded.
+    status = CommitChannels(*session);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+    SetChannelRunState(*session, kRunStateCommitted);
+    return VI_SUCCESS;
+}
+
+}  // namespace vorpel
