@@ -252,6 +252,19 @@ TEST_F(ArbLineSequenceTest, CountsOutsideTheTableAndNullArrays) {
     EXPECT_EQ(channel->PatternCount, -2);
 }
 
+TEST_F(ArbLineSequenceTest, RepeatCountsOutsideTheCardsFieldChangeNothing) {
+    const int32_t a = Store(FlatWaveform(2));
+    ASSERT_EQ(Build({a}, {3}), VI_SUCCESS);
+    // A removed handle after a bad repeat: the repeat is refused first, so
+    // the patterns survive.
+    EXPECT_EQ(Build({a, 77}, {-1, 1}), VORPEL_ERROR_INVALID_VALUE);
+    EXPECT_EQ(Build({a}, {0x200000}), VORPEL_ERROR_INVALID_VALUE);
+    EXPECT_EQ(channel->PatternCount, 1);
+    EXPECT_EQ(channel->patterns[0].RepeatCount, 3);
+    EXPECT_EQ(Build({a, a}, {0x1FFFFF, 0}), VI_SUCCESS);
+    EXPECT_EQ(channel->patterns[0].RepeatCount, 0x1FFFFF);
+}
+
 TEST_F(ArbLineSequenceTest, StoredWaveformIsNotCheckedAgainstANewLoad) {
     const int32_t a = Store(Waveform({{0, 0}, {2000 * kNs, 25}, {4000 * kNs, 25}}));
     SetReal(*channel, VORPEL_ATTR_OUTPUT_IMPEDANCE, 50.0);  // 25 V is now 50 V open circuit
