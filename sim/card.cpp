@@ -1,14 +1,34 @@
 #include "card.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
+
+#include "pattern_player.h"
 
 namespace sim {
 
 namespace {
 
+constexpr uint32_t kChannel0SequenceCount = 0x600034;
+
 int ByteShift(int channel) { return channel == 0 ? 0 : 8; }
 
 size_t ChannelIndex(int channel) { return channel == 0 ? 0u : 1u; }
+
+// The card's counters do not wrap into a short run: a run too long to
+// count in nanoseconds simply never finishes on this clock.
+uint64_t SaturatingMultiply(uint64_t a, uint64_t b) {
+    if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) {
+        return std::numeric_limits<uint64_t>::max();
+    }
+    return a * b;
+}
+
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+    return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
+}
 
 }  // namespace
 
@@ -28,15 +48,25 @@ uint32_t Card::Read(uint32_t offset) const {
         return fixed->second;
     }
     auto reg = registers_.find(offset);
-    return reg == registers_.end() ? 0u : reg->second;
+    const uint32_t stored = reg == registers_.end() ? 0u : reg->second;
+    if (offset == kBusyStatusRegister) {
+        // The card drives the busy bit itself; what was stored there is lost.
+        const bool busy = holdBusy_ || Running();
+        return (stored & ~kOutputBusyBit) | (busy ? kOutputBusyBit : 0u);
+    }
+    return stored;
 }
 
 void Card::Write(uint32_t offset, uint32_t value) {
     const auto previous = lastWritten_.find(offset);
     const uint32_t before = previous == lastWritten_.end() ? 0u : previous->second;
+    bool startRises = false;
+    bool stopRises = false;
     if (offset == kRunControlRegister) {
-        startStrobes_ += (value & kStartStrobeBit) != 0 && (before & kStartStrobeBit) == 0 ? 1 : 0;
-        stopStrobes_ += (value & kStopStrobeBit) != 0 && (before & kStopStrobeBit) == 0 ? 1 : 0;
+        startRises = (value & kStartStrobeBit) != 0 && (before & kStartStrobeBit) == 0;
+        stopRises = (value & kStopStrobeBit) != 0 && (before & kStopStrobeBit) == 0;
+        startStrobes_ += startRises ? 1 : 0;
+        stopStrobes_ += stopRises ? 1 : 0;
     }
     for (size_t c = 0; c < 2; ++c) {
         if (offset == kRelayWordRegisters[c] && (value & kRelayStrobeBit) != 0) {
@@ -47,7 +77,32 @@ void Card::Write(uint32_t offset, uint32_t value) {
     // Stored even under a fixed read, which Read consults first: the write
     // reached the card but changes nothing the driver can see.
     registers_[offset] = value;
+    // After storing: the strobe word also holds channel 0's time-base bit,
+    // which the output plays with.
+    if (startRises) {
+        StartOutput();
+    }
+    if (stopRises) {
+        running_ = false;
+    }
 }
+
+void Card::StartOutput() {
+    // Both channels start together; the run lasts as long as the longer one.
+    uint64_t passTicks = 0;
+    for (int channel = 0; channel < 2; ++channel) {
+        passTicks = std::max(passTicks, PlayChannel(*this, channel).passTicks);
+    }
+    const uint64_t passes = std::max<uint64_t>(1, Read(kChannel0SequenceCount));
+    const uint64_t ticks = SaturatingMultiply(passTicks, passes);
+    // 2.5 ns per tick, rounded up so the output never finishes early.
+    const uint64_t halfNs = SaturatingMultiply(ticks, 5);
+    const uint64_t runNs = halfNs == std::numeric_limits<uint64_t>::max() ? halfNs : halfNs / 2 + halfNs % 2;
+    running_ = true;
+    finishNs_ = SaturatingAdd(nowNs_, runNs);
+}
+
+bool Card::Running() const { return running_ && nowNs_ < finishNs_; }
 
 void Card::SetRegister(uint32_t offset, uint32_t value) {
     // The card owns what a fixed register reads, so changing its content
@@ -82,5 +137,26 @@ uint8_t Card::SwitchDefault(int channel) const {
 }
 
 bool Card::RelayOn(int channel) const { return relayOn_[ChannelIndex(channel)]; }
+
+bool Card::SetAnalogStage(int channel, bool range40, double k, double b) {
+    if ((channel != 0 && channel != 1) || k == 0.0 || !std::isfinite(k) || !std::isfinite(b)) {
+        return false;
+    }
+    stages_[ChannelIndex(channel)][range40 ? 1 : 0] = AnalogStage{k, b};
+    return true;
+}
+
+AnalogStage Card::Stage(int channel, bool range40) const { return stages_[ChannelIndex(channel)][range40 ? 1 : 0]; }
+
+bool Card::SetLoad(int channel, double ohms) {
+    // NaN fails the comparison and is refused with the rest.
+    if ((channel != 0 && channel != 1) || !(ohms > 0.0)) {
+        return false;
+    }
+    loadOhms_[ChannelIndex(channel)] = ohms;
+    return true;
+}
+
+double Card::Load(int channel) const { return loadOhms_[ChannelIndex(channel)]; }
 
 }  // namespace sim

@@ -2,7 +2,9 @@
 // Register-level model of the generator card. By default every register
 // reads back the last value written to it (0 before any write); a test or a
 // scenario can make registers read-only with a value it sets, or make them
-// never read back what was written.
+// never read back what was written. The output-busy bit and the output's run
+// time are the card's own; the pattern player (pattern_player.h) reads what
+// the output plays from the card's memories.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -21,6 +23,17 @@ inline constexpr uint32_t kRelayStrobeBit = 0x80000000u;
 inline constexpr uint32_t kRelayEngageBit = 0x4;
 inline constexpr uint32_t kStartStrobeBit = 0x1;
 inline constexpr uint32_t kStopStrobeBit = 0x2;
+inline constexpr uint32_t kBusyStatusRegister = 0x600188;  // shared by both channels
+inline constexpr uint32_t kOutputBusyBit = 0x1;
+
+// The analog stage between the output converter and the connector: the
+// converter's volts u leave the card as (u - b) / k (open circuit).
+struct AnalogStage {
+    double k = 1.0;
+    double b = 0.0;
+};
+
+inline constexpr double kOpenCircuitOhms = 1e6;  // the load a channel sees until told otherwise
 
 class Card {
 public:
@@ -66,6 +79,40 @@ public:
     int StartStrobes() const { return startStrobes_; }
     int StopStrobes() const { return stopStrobes_; }
 
+    // The card's clock in nanoseconds, set by its owner before each access
+    // (the card has no clock of its own to read). Only the output's run time
+    // depends on it.
+    void SetTimeNs(uint64_t nowNs) { nowNs_ = nowNs; }
+    uint64_t TimeNs() const { return nowNs_; }
+
+    // Whether the output is playing: a start strobe starts it (again, if it
+    // was playing), a stop strobe stops it, and it stops by itself once
+    // max(1, channel 0's sequence count) passes of the longer channel's
+    // sequence have elapsed on the card's clock. Both channels share it, as
+    // they share the strobe word. A write that raises both strobes stops.
+    bool Running() const;
+    // When the running output will finish by itself, on the card's clock;
+    // 0 when it is not running.
+    uint64_t FinishTimeNs() const { return running_ ? finishNs_ : 0; }
+
+    // Bit 0 of the busy-status register reads 1 while the output is running
+    // or while the busy bit is held here, whatever the output does. Its
+    // other bits read as stored (driver writes, SetRegister). A fixed read
+    // (SetReadOnly, SetNeverReadsBack) pins the whole word, bit 0 included.
+    void HoldBusy(bool hold) { holdBusy_ = hold; }
+    bool BusyHeld() const { return holdBusy_; }
+
+    // The analog stage of a channel in one range (40 V range or 10 V range);
+    // a stage with k zero, either value not finite or a channel other than 0
+    // or 1 is refused (false).
+    bool SetAnalogStage(int channel, bool range40, double k, double b);
+    AnalogStage Stage(int channel, bool range40) const;
+    // The load connected to a channel's output in ohms; anything not above
+    // zero (or a channel other than 0 or 1) is refused (false). Infinity is
+    // an open circuit.
+    bool SetLoad(int channel, double ohms);
+    double Load(int channel) const;
+
 private:
     std::string resourceName_;
     uint16_t manufacturer_ = kManufacturerId;
@@ -76,6 +123,16 @@ private:
     bool relayOn_[2] = {false, false};
     int startStrobes_ = 0;
     int stopStrobes_ = 0;
+
+    // Starts the output from the sequence now in the card's memories.
+    void StartOutput();
+
+    uint64_t nowNs_ = 0;
+    bool running_ = false;
+    uint64_t finishNs_ = 0;
+    bool holdBusy_ = false;
+    AnalogStage stages_[2][2] = {};  // [channel][range40]
+    double loadOhms_[2] = {kOpenCircuitOhms, kOpenCircuitOhms};
 };
 
 }  // namespace sim

@@ -1,11 +1,14 @@
 // The simulated card behind the VISA C entry points, so the driver (or any
 // VISA program) can load this library in place of a real VISA library.
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "pattern_player.h"
 #include "visa_system.h"
 
 namespace {
@@ -14,9 +17,11 @@ constexpr std::string_view kDefaultResource = "PXI0::10::INSTR";
 
 // One system per process: every handle the caller holds refers to it. The
 // lock makes the front safe for a driver that calls from several threads.
+// The caller sleeps for real between accesses, so the cards run on the real
+// clock: an output started now is seen to finish after its run time.
 struct Front {
     std::mutex lock;
-    sim::VisaSystem system;
+    sim::VisaSystem system{sim::VisaSystem::Clock::Steady};
 
     Front() {
         const char* listed = std::getenv("VORPEL_SIM_RESOURCES");
@@ -55,6 +60,48 @@ ViStatus Locked(Fn&& fn) {
     return fn(front.system);
 }
 
+constexpr int kUnknownResource = -1;
+constexpr int kUnknownChannel = -2;
+constexpr int kTextTooLong = -3;
+
+// snprintf's contract: the length the whole text needs (without its NUL),
+// and at most size bytes written, always NUL-terminated when size > 0.
+int CopyText(const std::string& text, char* buffer, size_t size) {
+    if (text.size() > static_cast<size_t>(INT_MAX)) {
+        return kTextTooLong;
+    }
+    if (buffer != nullptr && size > 0) {
+        const size_t copied = text.size() < size ? text.size() : size - 1;
+        std::memcpy(buffer, text.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<int>(text.size());
+}
+
+template <typename Fn>
+int WithCard(const char* resourceName, Fn&& fn) {
+    if (resourceName == nullptr) {
+        return kUnknownResource;
+    }
+    Front& front = TheFront();
+    std::lock_guard<std::mutex> guard(front.lock);
+    sim::Card* card = front.system.FindCard(resourceName);
+    if (card == nullptr) {
+        return kUnknownResource;
+    }
+    return fn(*card);
+}
+
+template <typename Format>
+int PlaybackText(const char* resourceName, int channel, char* text, size_t size, Format&& format) {
+    return WithCard(resourceName, [&](sim::Card& card) {
+        if (channel != 0 && channel != 1) {
+            return kUnknownChannel;
+        }
+        return CopyText(format(sim::PlayChannel(card, channel)), text, size);
+    });
+}
+
 }  // namespace
 
 #define VORPEL_SIM_EXPORT extern "C" __attribute__((visibility("default")))
@@ -82,6 +129,38 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viIn32(ViSession vi, ViUInt16 space,
 
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOut32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value) {
     return Locked([&](sim::VisaSystem& s) { return s.Out32(vi, space, offset, value); });
+}
+
+// What the card plays, for a program that only loads the shared libraries.
+// Each takes the card's resource name as viOpen accepts it and returns a
+// negative value for an unknown card (-1) or channel (-2).
+//
+// vorpelsim_DescribePlayback / vorpelsim_PlaybackCsv write what channel 0
+// or 1 plays now, as a table for people or as CSV with a header line and
+// one line per entry pair:
+//   pattern,play_order,entry,start_tick,ticks,start_volts,end_volts,slope_volts_per_tick,marker,repeat
+// (ticks of 2.5 ns, start_tick within one play of the pattern, start_volts
+// on the pattern's first play, volts at the channel's load). Like snprintf
+// they return the length of the whole text without its NUL and write at
+// most `size` bytes, NUL included; call with size 0 to learn the length
+// (-3 for a text too long to count in an int).
+//
+// vorpelsim_HoldBusy holds (non-zero) or releases (0) the output-busy bit of
+// the card's busy-status register; while held it reads 1 whatever the
+// output does. Returns 0.
+VORPEL_SIM_EXPORT int vorpelsim_DescribePlayback(const char* resourceName, int channel, char* text, size_t size) {
+    return PlaybackText(resourceName, channel, text, size, sim::DescribePlayback);
+}
+
+VORPEL_SIM_EXPORT int vorpelsim_PlaybackCsv(const char* resourceName, int channel, char* text, size_t size) {
+    return PlaybackText(resourceName, channel, text, size, sim::PlaybackCsv);
+}
+
+VORPEL_SIM_EXPORT int vorpelsim_HoldBusy(const char* resourceName, int hold) {
+    return WithCard(resourceName, [&](sim::Card& card) {
+        card.HoldBusy(hold != 0);
+        return 0;
+    });
 }
 
 // The driver loads these through the typedefs; a signature drifting from

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace sim {
@@ -19,7 +20,37 @@ bool SameResourceName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-VisaSystem::VisaSystem() = default;
+VisaSystem::VisaSystem(Clock clock) : clock_(clock), origin_(std::chrono::steady_clock::now()) {}
+
+uint64_t VisaSystem::NowMs() const {
+    if (clock_ == Clock::Virtual) {
+        return pausedMs_;
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin_);
+    return pausedMs_ + static_cast<uint64_t>(elapsed.count());
+}
+
+uint64_t VisaSystem::NowNs() const {
+    constexpr uint64_t kNsPerMs = 1'000'000;
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    // Half a million years of pauses: the clock stops rather than wraps.
+    uint64_t ns = pausedMs_ > kMax / kNsPerMs ? kMax : pausedMs_ * kNsPerMs;
+    if (clock_ == Clock::Steady) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin_);
+        const auto real = static_cast<uint64_t>(elapsed.count());
+        ns = real > kMax - ns ? kMax : ns + real;
+    }
+    return ns;
+}
+
+void VisaSystem::TellCardsTheTime() {
+    const uint64_t now = NowNs();
+    for (const auto& card : cards_) {
+        card->SetTimeNs(now);
+    }
+}
 
 Card& VisaSystem::AddCard(const std::string& resourceName) {
     // A second card under the same name could never be opened; hand back
@@ -28,6 +59,7 @@ Card& VisaSystem::AddCard(const std::string& resourceName) {
         return *existing;
     }
     cards_.push_back(std::make_unique<Card>(resourceName));
+    cards_.back()->SetTimeNs(NowNs());
     return *cards_.back();
 }
 
@@ -90,7 +122,7 @@ bool VisaSystem::TakeOffsetFault(uint32_t offset, ViStatus* status) {
 }
 
 ViStatus VisaSystem::Record(Call call, ViSession session, uint32_t offset, uint32_t value, ViStatus status) {
-    trace_.push_back(TraceEntry{call, session, offset, value, status, nowMs_});
+    trace_.push_back(TraceEntry{call, session, offset, value, status, NowMs()});
     return status;
 }
 
@@ -209,6 +241,7 @@ ViStatus VisaSystem::In32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViU
     if (status != VI_SUCCESS) {
         return Record(Call::In32, vi, reg, 0, status);
     }
+    card->SetTimeNs(NowNs());
     const uint32_t word = card->Read(reg);
     *value = word;
     return Record(Call::In32, vi, reg, word, VI_SUCCESS);
@@ -219,6 +252,7 @@ ViStatus VisaSystem::Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, Vi
     Card* card = nullptr;
     const ViStatus status = CheckRegisterAccess(vi, space, offset, false, &card);
     if (status == VI_SUCCESS) {
+        card->SetTimeNs(NowNs());
         card->Write(reg, value);
     }
     // The attempted word is kept even when refused: it shows what the driver
@@ -228,7 +262,8 @@ ViStatus VisaSystem::Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, Vi
 
 void VisaSystem::Pause(unsigned ms) {
     Record(Call::Pause, 0, 0, ms, VI_SUCCESS);
-    nowMs_ += ms;
+    pausedMs_ += ms;
+    TellCardsTheTime();
 }
 
 }  // namespace sim

@@ -1,7 +1,9 @@
 #pragma once
 // The simulated VISA: a default resource manager, the cards it can open by
 // resource name, an instrument handle per successful open, fault injection,
-// an ordered trace of every VISA call and every pause, and a virtual clock.
+// an ordered trace of every VISA call and every pause, and a clock (virtual,
+// or the real one) that the cards are told before every access.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,7 +33,13 @@ struct TraceEntry {
 
 class VisaSystem {
 public:
-    VisaSystem();
+    // Where the time comes from. Virtual: only Pause moves it, so a test
+    // sees a 4-minute wait pass in no time. Steady: the real monotonic clock
+    // since construction (plus any Pause), for a caller that sleeps for real
+    // between accesses and must see the card's output finish.
+    enum class Clock { Virtual, Steady };
+
+    explicit VisaSystem(Clock clock = Clock::Virtual);
 
     // Adds a card that viOpen finds under resourceName.
     Card& AddCard(const std::string& resourceName);
@@ -49,7 +57,10 @@ public:
 
     const std::vector<TraceEntry>& Trace() const { return trace_; }
     void ClearTrace() { trace_.clear(); }
-    uint64_t NowMs() const { return nowMs_; }
+    // The time now, in milliseconds (what the trace records) and in
+    // nanoseconds (what the cards are told before every access).
+    uint64_t NowMs() const;
+    uint64_t NowNs() const;
 
     // The VISA entry points.
     ViStatus OpenDefaultRM(ViSession* resourceManager);
@@ -59,7 +70,7 @@ public:
     ViStatus In32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value);
     ViStatus Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value);
 
-    // Virtual clock: advances time and records the pause; never sleeps.
+    // Advances the clock and records the pause; never sleeps.
     void Pause(unsigned ms);
 
 private:
@@ -88,8 +99,14 @@ private:
     std::map<uint64_t, ViStatus> nthCallFaults_;  // keyed by the call's ordinal
     std::map<uint32_t, OffsetFault> offsetFaults_;
 
+    // Tells every card the time, so a card read directly after a pause sees
+    // the same state a register read through VISA would.
+    void TellCardsTheTime();
+
     std::vector<TraceEntry> trace_;
-    uint64_t nowMs_ = 0;
+    Clock clock_;
+    std::chrono::steady_clock::time_point origin_;
+    uint64_t pausedMs_ = 0;  // the sum of every Pause so far
 };
 
 }  // namespace sim
