@@ -32,11 +32,18 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
 
 }  // namespace
 
+std::optional<uint32_t> CardPart::Read(const Card& /*card*/, uint32_t /*offset*/) const { return std::nullopt; }
+
+void CardPart::Written(Card& /*card*/, uint32_t /*offset*/, uint32_t /*value*/) {}
+
 Card::Card(std::string resourceName) : resourceName_(std::move(resourceName)) {
     // The switch defaults come from the card's own configuration; the
     // driver can read them but never change them.
     SetReadOnly(kSwitchDefaultsRegister, 0);
+    AddStandardParts(*this);
 }
+
+void Card::AddPart(std::unique_ptr<CardPart> part) { parts_.push_back(std::move(part)); }
 
 void Card::SetIdentity(uint16_t manufacturer, uint16_t model) {
     manufacturer_ = manufacturer;
@@ -46,6 +53,11 @@ void Card::SetIdentity(uint16_t manufacturer, uint16_t model) {
 uint32_t Card::Read(uint32_t offset) const {
     if (auto fixed = fixedReads_.find(offset); fixed != fixedReads_.end()) {
         return fixed->second;
+    }
+    for (const auto& part : parts_) {
+        if (const std::optional<uint32_t> word = part->Read(*this, offset)) {
+            return *word;
+        }
     }
     auto reg = registers_.find(offset);
     const uint32_t stored = reg == registers_.end() ? 0u : reg->second;
@@ -84,6 +96,9 @@ void Card::Write(uint32_t offset, uint32_t value) {
     }
     if (stopRises) {
         running_ = false;
+    }
+    for (const auto& part : parts_) {
+        part->Written(*this, offset, value);
     }
 }
 

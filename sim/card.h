@@ -7,10 +7,26 @@
 // the output plays from the card's memories.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
+
+class Card;
+
+// A part of the card with behaviour behind some of its registers (a flash
+// behind a transfer window, a status latch, a converter). It sees every
+// driver write after the card has stored it, and may answer reads.
+class CardPart {
+public:
+    virtual ~CardPart() = default;
+    // The word a read of `offset` returns, or nullopt to leave the read to
+    // the card (and to the parts after this one).
+    virtual std::optional<uint32_t> Read(const Card& card, uint32_t offset) const;
+    virtual void Written(Card& card, uint32_t offset, uint32_t value);
+};
 
 inline constexpr uint16_t kManufacturerId = 45;
 inline constexpr uint16_t kModelCode = 0x301A;
@@ -113,7 +129,21 @@ public:
     bool SetLoad(int channel, double ohms);
     double Load(int channel) const;
 
+    // The parts the card is built with (card_parts.cpp) come first; a test
+    // may add its own. FindPart gives the first part of a type.
+    void AddPart(std::unique_ptr<CardPart> part);
+    template <typename Part>
+    Part* FindPart() const {
+        for (const auto& part : parts_) {
+            if (auto* found = dynamic_cast<Part*>(part.get())) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
 private:
+    std::vector<std::unique_ptr<CardPart>> parts_;
     std::string resourceName_;
     uint16_t manufacturer_ = kManufacturerId;
     uint16_t model_ = kModelCode;
@@ -134,5 +164,8 @@ private:
     AnalogStage stages_[2][2] = {};  // [channel][range40]
     double loadOhms_[2] = {kOpenCircuitOhms, kOpenCircuitOhms};
 };
+
+// Adds the parts every simulated card has (card_parts.cpp).
+void AddStandardParts(Card& card);
 
 }  // namespace sim

@@ -4,43 +4,29 @@
 
 using namespace vorpel;
 
-ViStatus VORPEL_CALL Vorpel_ConfigureAD8402(ViSession vi, ViReal64 /*level1*/, ViReal64 /*level2*/, ViReal64 /*level3*/,
-                                            ViReal64 /*level4*/) {
-    return NotImplemented(vi);
-}
-
-ViStatus VORPEL_CALL Vorpel_ConfigureADC9512(ViSession vi) { return NotImplemented(vi); }
-
-ViStatus VORPEL_CALL Vorpel_ConfigureStaticCurrent(ViSession vi, ViUInt8 /*first*/, ViUInt8 /*second*/) {
-    return NotImplemented(vi);
-}
-
-ViStatus VORPEL_CALL Vorpel_WriteDigitalBoradPowerStatus(ViSession vi, ViUInt8 /*status*/) {
-    return NotImplemented(vi);
-}
-
-ViStatus VORPEL_CALL Vorpel_ErrorDetection(ViSession vi, ViUInt8* /*faultBits*/) { return NotImplemented(vi); }
-
-ViStatus VORPEL_CALL Vorpel_ContinueAfterError(ViSession vi) { return NotImplemented(vi); }
-
 ViStatus VORPEL_CALL Vorpel_GetADCValue(ViSession vi, ViConstString channelName, ViReal64* /*volts*/) {
     return NotImplemented(vi, channelName);
 }
+
 
 ViStatus VORPEL_CALL Vorpel_ReadAdcValues(ViSession vi, ViReal64* /*value1*/, ViReal64* /*value2*/,
                                           ViReal64* /*value3*/, ViReal64* /*value4*/, ViReal64* /*value5*/) {
     return NotImplemented(vi);
 }
 
+
 ViStatus VORPEL_CALL Vorpel_GetVoltMonitorValue(ViSession vi, ViUInt32* /*bit0*/, ViUInt32* /*bit1*/) {
     return NotImplemented(vi);
 }
+
 
 ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstString channelName, ViReal64* /*firstValue*/,
                                               ViReal64* /*secondValue*/) {
     return NotImplemented(vi, channelName);
 }
 
+
 ViStatus VORPEL_CALL Vorpel_GetVersion(ViSession vi, ViChar /*version*/[]) { return NotImplemented(vi); }
+
 
 ViStatus VORPEL_CALL Vorpel_GetTemprature(ViSession vi, ViReal64 /*temperatures*/[]) { return NotImplemented(vi); }
