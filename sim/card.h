@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sim {
@@ -147,9 +148,11 @@ private:
     std::string resourceName_;
     uint16_t manufacturer_ = kManufacturerId;
     uint16_t model_ = kModelCode;
-    std::map<uint32_t, uint32_t> registers_;
-    std::map<uint32_t, uint32_t> fixedReads_;  // read-only and never-read-back registers
-    std::map<uint32_t, uint32_t> lastWritten_;
+    // Hashed: a download touches some ten thousand registers, each several
+    // times.
+    std::unordered_map<uint32_t, uint32_t> registers_;
+    std::unordered_map<uint32_t, uint32_t> fixedReads_;  // read-only and never-read-back registers
+    std::unordered_map<uint32_t, uint32_t> lastWritten_;
     bool relayOn_[2] = {false, false};
     int startStrobes_ = 0;
     int stopStrobes_ = 0;

@@ -24,15 +24,25 @@ void TraceLine(const char* format, ...) {
         va_end(args);
         return;
     }
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) {
-        std::vsnprintf(line.data(), line.size() + 1, format, args);
-    }
+    // Trace lines are short: one formatting pass into the stack, a second
+    // one only for a line that does not fit.
+    char text[256];
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    if (length < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<size_t>(length) < sizeof text) {
+        va_end(again);
+        Sink()(std::string_view(text, static_cast<size_t>(length)));
+        return;
+    }
+    std::string line(static_cast<size_t>(length), '\0');
+    std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
     Sink()(line);
 }
 
