@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "pattern_player.h"
+#include "saturating.h"
 
 namespace sim {
 
@@ -16,19 +17,6 @@ constexpr uint32_t kChannel0SequenceCount = 0x600034;
 int ByteShift(int channel) { return channel == 0 ? 0 : 8; }
 
 size_t ChannelIndex(int channel) { return channel == 0 ? 0u : 1u; }
-
-// The card's counters do not wrap into a short run: a run too long to
-// count in nanoseconds simply never finishes on this clock.
-uint64_t SaturatingMultiply(uint64_t a, uint64_t b) {
-    if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) {
-        return std::numeric_limits<uint64_t>::max();
-    }
-    return a * b;
-}
-
-uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
-    return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
-}
 
 }  // namespace
 

@@ -71,6 +71,7 @@
 // 10. The ramp block (step D, count N, S) is reported, not played: it moves
 //    the output to the base level before a start and is not part of a pass.
 #include "pattern_player.h"
+#include "saturating.h"
 
 #include <cmath>
 #include <limits>
@@ -121,17 +122,6 @@ Word128 ReadWord(const Card& card, uint32_t address) {
 }
 
 uint16_t Low16(uint32_t word) { return static_cast<uint16_t>(word & 0xFFFFu); }
-
-uint64_t SaturatingMultiply(uint64_t a, uint64_t b) {
-    if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) {
-        return std::numeric_limits<uint64_t>::max();
-    }
-    return a * b;
-}
-
-uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
-    return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
-}
 
 // One entry of a delta bank.
 struct DeltaEntry {
