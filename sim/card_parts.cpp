@@ -1,9 +1,16 @@
 // The parts every simulated card is built with, in the order they answer
 // reads.
+#include "board_power.h"
 #include "card.h"
+#include "digipots.h"
+#include "fault_latch.h"
 
 namespace sim {
 
-void AddStandardParts(Card& /*card*/) {}
+void AddStandardParts(Card& card) {
+    card.AddPart(std::make_unique<FaultLatch>());
+    card.AddPart(std::make_unique<Digipots>());
+    card.AddPart(std::make_unique<BoardPower>());
+}
 
 }  // namespace sim

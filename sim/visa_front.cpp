@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "board_power.h"
+#include "digipots.h"
+#include "fault_latch.h"
 #include "pattern_player.h"
 #include "visa_system.h"
 
@@ -63,6 +67,7 @@ ViStatus Locked(Fn&& fn) {
 constexpr int kUnknownResource = -1;
 constexpr int kUnknownChannel = -2;
 constexpr int kTextTooLong = -3;
+constexpr int kNoSuchPart = -4;
 
 // snprintf's contract: the length the whole text needs (without its NUL),
 // and at most size bytes written, always NUL-terminated when size > 0.
@@ -161,6 +166,54 @@ VORPEL_SIM_EXPORT int vorpelsim_HoldBusy(const char* resourceName, int hold) {
         card.HoldBusy(hold != 0);
         return 0;
     });
+}
+
+// vorpelsim_RaiseFaults latches fault bits (bits 4..2 of the card's fault
+// and monitor status word; other bits are ignored) as the card's power
+// supervisor would. With `persistent` non-zero every fault clear latches
+// them again, until vorpelsim_EndFaults says their cause has gone; what is
+// latched then stays until the next clear. Both return 0.
+//
+// vorpelsim_DigipotWiper gives the wiper (0..255) that potentiometer
+// `select` (0 or 1) of chip `chip` (0: the chip at 0x70000, 1: at 0x70008)
+// took last, -4 for any other chip or select. vorpelsim_StaticCurrent gives
+// the static-current setting the card took last (first setting in bits
+// 15..8, second in bits 7..0), -4 before it took any;
+// vorpelsim_StaticCurrentEnabled gives 1 when the current source is
+// enabled, else 0.
+VORPEL_SIM_EXPORT int vorpelsim_RaiseFaults(const char* resourceName, unsigned faultBits, int persistent) {
+    return WithCard(resourceName, [&](sim::Card& card) {
+        card.FindPart<sim::FaultLatch>()->RaiseFaults(faultBits, persistent != 0);
+        return 0;
+    });
+}
+
+VORPEL_SIM_EXPORT int vorpelsim_EndFaults(const char* resourceName, unsigned faultBits) {
+    return WithCard(resourceName, [&](sim::Card& card) {
+        card.FindPart<sim::FaultLatch>()->EndFaults(faultBits);
+        return 0;
+    });
+}
+
+VORPEL_SIM_EXPORT int vorpelsim_DigipotWiper(const char* resourceName, int chip, int select) {
+    return WithCard(resourceName, [&](sim::Card& card) {
+        if ((chip != 0 && chip != 1) || (select != 0 && select != 1)) {
+            return kNoSuchPart;
+        }
+        return static_cast<int>(card.FindPart<sim::Digipots>()->Wiper(chip, select));
+    });
+}
+
+VORPEL_SIM_EXPORT int vorpelsim_StaticCurrent(const char* resourceName) {
+    return WithCard(resourceName, [&](sim::Card& card) {
+        const std::optional<sim::StaticCurrentSetting> setting = card.FindPart<sim::BoardPower>()->StaticCurrent();
+        return setting ? (setting->first << 8) | setting->second : kNoSuchPart;
+    });
+}
+
+VORPEL_SIM_EXPORT int vorpelsim_StaticCurrentEnabled(const char* resourceName) {
+    return WithCard(resourceName,
+                    [&](sim::Card& card) { return card.FindPart<sim::BoardPower>()->StaticCurrentEnabled() ? 1 : 0; });
 }
 
 // The driver loads these through the typedefs; a signature drifting from

@@ -13,8 +13,4 @@ ViStatus OpenAndRegister(ViRsrc resourceName, ViConstString channelName, ViSessi
 // session. 0 for a handle no session holds.
 ViStatus CloseSession(ViSession vi);
 
-// The hardware bring-up that an open with a non-zero reset argument runs.
-// Records and returns a driver status on failure.
-ViStatus BringUpAtOpen(DriverSession& session, ViSession vi, ViConstString channelName);
-
 }  // namespace vorpel

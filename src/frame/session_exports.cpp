@@ -1,4 +1,5 @@
 // Opening and closing sessions, and the exports that only check their handle.
+#include "frame/bring_up.h"
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
 #include "frame/open_close.h"

@@ -29,12 +29,14 @@ inline constexpr Offset kAdc9512Word2 = 0x600010;
 inline constexpr Offset kAdc9512Control = 0x600098;
 inline constexpr Offset kStaticCurrentEnable = 0x60009C;
 inline constexpr Offset kFaultClear = 0x6000C8;
-inline constexpr Offset kStaticCurrent = 0x6000D8;
+inline constexpr Offset kStaticCurrent = 0x6000D8;        // bits 15..8 and 7..0: the two settings
+inline constexpr uint32_t kStaticCurrentLoadBit = 0x80000000u;  // the card takes only words with it
 inline constexpr Offset kDigitalBoardPowerStatus = 0x6000FC;
 
 // Status, identity and measurement.
 inline constexpr Offset kFaultStatus = 0x6001A4;        // bits 4..2 faults, 1..0 monitor
 inline constexpr uint32_t kFaultBitsMask = 0x1C;
+inline constexpr int kFaultBitsShift = 2;
 inline constexpr Offset kBusyStatus = 0x600188;         // bit 0: running channel busy
 inline constexpr Offset kSwitchDefaults = 0x6001A0;     // byte 0 channel 0, byte 1 channel 1
 inline constexpr Offset kFirmwareVersion = 0x6001A8;

@@ -164,7 +164,9 @@ TEST_F(ResetTest, OpenWithResetResetsTheOpenedChannelsOnly) {
     ASSERT_NE(session, nullptr);
     EXPECT_TRUE(card.LastWritten(kRelayWord[1]).has_value()) << "channel 1's relay was switched off";
     EXPECT_FALSE(card.RelayOn(1));
-    EXPECT_EQ(card.LastWritten(kRelayWord[0]), std::nullopt);
+    // Channel 0's relay word got its output-stage default but no strobe: the
+    // reset left it alone.
+    EXPECT_EQ(card.LastWritten(kRelayWord[0]), 120u);
     EXPECT_EQ(session->channels[1].runState, kRunStateIdle);
     EXPECT_EQ(session->channels[0].runState, kRunStateNew);
 }
