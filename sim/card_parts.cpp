@@ -1,9 +1,10 @@
 // The parts every simulated card is built with, in the order they answer
 // reads.
+#include "board_converters.h"
 #include "card.h"
 
 namespace sim {
 
-void AddStandardParts(Card& /*card*/) {}
+void AddStandardParts(Card& card) { card.AddPart(std::make_unique<BoardConverters>()); }
 
 }  // namespace sim

@@ -35,6 +35,8 @@ inline constexpr Offset kDigitalBoardPowerStatus = 0x6000FC;
 // Status, identity and measurement.
 inline constexpr Offset kFaultStatus = 0x6001A4;        // bits 4..2 faults, 1..0 monitor
 inline constexpr uint32_t kFaultBitsMask = 0x1C;
+inline constexpr uint32_t kVoltMonitorBit0 = 0x1;
+inline constexpr uint32_t kVoltMonitorBit1 = 0x2;
 inline constexpr Offset kBusyStatus = 0x600188;         // bit 0: running channel busy
 inline constexpr Offset kSwitchDefaults = 0x6001A0;     // byte 0 channel 0, byte 1 channel 1
 inline constexpr Offset kFirmwareVersion = 0x6001A8;
