@@ -1,5 +1,5 @@
 // The simulated configuration flash, driven register by register the way
-// its controller is specified: what a NOR flash keeps, refuses and logs.
+// the controller expects them: what a NOR flash keeps, refuses and logs.
 #include "serial_flash.h"
 
 #include <gtest/gtest.h>
