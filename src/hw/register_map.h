@@ -37,6 +37,8 @@ inline constexpr Offset kDigitalBoardPowerStatus = 0x6000FC;
 inline constexpr Offset kFaultStatus = 0x6001A4;        // bits 4..2 faults, 1..0 monitor
 inline constexpr uint32_t kFaultBitsMask = 0x1C;
 inline constexpr int kFaultBitsShift = 2;
+inline constexpr uint32_t kVoltMonitorBit0 = 0x1;
+inline constexpr uint32_t kVoltMonitorBit1 = 0x2;
 inline constexpr Offset kBusyStatus = 0x600188;         // bit 0: running channel busy
 inline constexpr Offset kSwitchDefaults = 0x6001A0;     // byte 0 channel 0, byte 1 channel 1
 inline constexpr Offset kFirmwareVersion = 0x6001A8;
@@ -73,6 +75,16 @@ inline constexpr Offset kPulseSwitch = 0x6000F4;
 
 // Memories behind windows.
 inline constexpr Offset kSerialFlashBase = 0x200000;   // ... 0x200024
+// The serial-flash controller: a transaction is opened by a strobe, set up,
+// fed one byte at a time through the transmit register and started.
+inline constexpr Offset kSerialFlashStrobe = kSerialFlashBase + 0x00;     // 1, then 0
+inline constexpr Offset kSerialFlashEnable = kSerialFlashBase + 0x08;
+inline constexpr Offset kSerialFlashMode = kSerialFlashBase + 0x0C;       // 0 no address, 4 four address bytes
+inline constexpr Offset kSerialFlashReserved = kSerialFlashBase + 0x10;   // always 0
+inline constexpr Offset kSerialFlashLength = kSerialFlashBase + 0x14;     // data bytes that follow the address
+inline constexpr Offset kSerialFlashTransmit = kSerialFlashBase + 0x18;   // one byte per write
+inline constexpr Offset kSerialFlashStart = kSerialFlashBase + 0x20;
+inline constexpr Offset kSerialFlashDataPhase = kSerialFlashBase + 0x24;  // 1 before a page program starts
 inline constexpr Offset kCalFlashStrobe = 0x60007C;
 inline constexpr Offset kCalFlashDirection = 0x600080; // 0 read, 1 write
 inline constexpr Offset kCalFlashAddress = 0x600084;

@@ -1,0 +1,71 @@
+#include "update/image_file.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vorpel {
+
+ImageFile::~ImageFile() { Close(); }
+
+void ImageFile::Close() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    size_ = 0;
+    delivered_ = 0;
+    atEnd_ = true;
+}
+
+bool ImageFile::Measure(uint64_t limitBytes) {
+    // Read rather than seek: it works the same for every file size on every
+    // platform, and a file that cannot be read to its end is found before
+    // the card is touched.
+    std::array<uint8_t, 64 * 1024> scratch{};
+    size_ = 0;
+    while (size_ <= limitBytes) {
+        const size_t got = std::fread(scratch.data(), 1, scratch.size(), file_);
+        size_ += got;
+        if (got < scratch.size()) {
+            break;
+        }
+    }
+    return std::ferror(file_) == 0;
+}
+
+ViStatus ImageFile::Open(const char* path, uint64_t limitBytes) {
+    Close();
+    file_ = std::fopen(path, "rb");
+    if (file_ == nullptr) {
+        return VORPEL_ERROR_OPEN_FILE;
+    }
+    if (!Measure(limitBytes) || std::fseek(file_, 0, SEEK_SET) != 0) {
+        Close();
+        return VORPEL_ERROR_VISA_FILE_IO;
+    }
+    if (size_ > limitBytes) {
+        Close();
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    atEnd_ = size_ == 0;
+    return VI_SUCCESS;
+}
+
+bool ImageFile::Read(std::span<uint8_t> buffer, size_t* count) {
+    // Never more than was measured at open: a file that grows while it is
+    // read cannot push the image past the size that was checked.
+    const uint64_t remaining = size_ - delivered_;
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer.size(), remaining));
+    const size_t got = file_ == nullptr ? 0 : std::fread(buffer.data(), 1, wanted, file_);
+    if (file_ != nullptr && std::ferror(file_) != 0) {
+        return false;
+    }
+    delivered_ += got;
+    *count = got;
+    // A short read is the end, as with any stream: an image of whole pages
+    // ends with a read of nothing.
+    atEnd_ = got < buffer.size();
+    return true;
+}
+
+}  // namespace vorpel

@@ -1,7 +1,0 @@
-// Exports whose work is not built yet: each runs the call frame and reports
-// that the operation is not implemented.
-#include "frame/not_implemented.h"
-
-using namespace vorpel;
-
-ViStatus VORPEL_CALL Vorpel_OnlineUpdate_U45(ViSession vi, ViConstString /*imagePath*/) { return NotImplemented(vi); }
