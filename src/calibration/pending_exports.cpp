@@ -4,21 +4,6 @@
 
 using namespace vorpel;
 
-ViStatus VORPEL_CALL Vorpel_CalAdjustVoltageLevel(ViSession vi, ViConstString channelName, ViInt32 /*count*/,
-                                                  ViReal64 /*values*/[]) {
-    return NotImplemented(vi, channelName);
-}
-
-ViStatus VORPEL_CALL Vorpel_CalAdjustADCVoltageLevel(ViSession vi, ViConstString channelName, ViInt32 /*count*/,
-                                                     ViReal64 /*values*/[]) {
-    return NotImplemented(vi, channelName);
-}
-
-ViStatus VORPEL_CALL Vorpel_CalExtAdjustVoltageLevel(ViSession vi, ViConstString channelName, ViInt32 /*count*/,
-                                                     ViReal64 /*values*/[]) {
-    return NotImplemented(vi, channelName);
-}
-
 ViStatus VORPEL_CALL Vorpel_SelfCalibration(ViSession vi, ViConstString channelName) {
     return NotImplemented(vi, channelName);
 }
