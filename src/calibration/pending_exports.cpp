@@ -7,11 +7,3 @@ using namespace vorpel;
 ViStatus VORPEL_CALL Vorpel_SelfCalibration(ViSession vi, ViConstString channelName) {
     return NotImplemented(vi, channelName);
 }
-
-ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViRsrc /*resourceName*/, ViConstString /*channelName*/,
-                                                   ViConstString /*range*/, ViConstString /*password*/, ViSession* vi) {
-    if (vi != nullptr) {
-        *vi = 0;
-    }
-    return VORPEL_ERROR_VISA_NIMPL_OPER;
-}
