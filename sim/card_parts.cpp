@@ -14,8 +14,7 @@ namespace {
 
 // The nominal calibration points, in the order a calibration block holds
 // them: -10, +10, 0 V of the 10 V range, then -40, +40, 0 V.
-constexpr std::array<double, CalibrationFlash::kValuesPerBlock> kNominalPoints = {-10.0, 10.0, 0.0,
-                                                                                  -40.0, 40.0, 0.0};
+constexpr std::array<double, CalibrationFlash::kValuesPerBlock> kNominalPoints = {-10.0, 10.0, 0.0, -40.0, 40.0, 0.0};
 
 constexpr uint32_t kExternalBlockBase = 8;  // outputs measured by the factory's meter
 constexpr uint32_t kSelfCalBlockBase = 10;  // outputs measured by the card itself

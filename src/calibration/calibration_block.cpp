@@ -1,11 +1,12 @@
 // Transfers of one calibration block between the card's flash and its
 // 24-word window. The card performs a transfer when its start bit rises; it
 // needs time to fetch or store a block, and the library simply waits for it.
+#include "calibration/calibration_block.h"
+
 #include <array>
 #include <utility>
 
 #include "calibration/block_format.h"
-#include "calibration/calibration_block.h"
 #include "frame/call_frame.h"
 #include "frame/status.h"
 #include "hw/register_access.h"
@@ -38,9 +39,7 @@ ViStatus WriteInOrder(ViSession vi, const std::array<RegisterWrite, N>& writes) 
     return VI_SUCCESS;
 }
 
-ViStatus Fail(DriverSession& session, ViStatus visaStatus) {
-    return RecordError(session, MapVisaStatus(visaStatus));
-}
+ViStatus Fail(DriverSession& session, ViStatus visaStatus) { return RecordError(session, MapVisaStatus(visaStatus)); }
 
 }  // namespace
 

@@ -83,8 +83,8 @@ ViStatus InitExtCal(ViRsrc resourceName, ViConstString channelName, ViConstStrin
 
 }  // namespace
 
-ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViRsrc resourceName, ViConstString channelName,
-                                                   ViConstString range, ViConstString password, ViSession* vi) {
+ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViRsrc resourceName, ViConstString channelName, ViConstString range,
+                                                   ViConstString password, ViSession* vi) {
     return Guarded([&] { return InitExtCal(resourceName, channelName, range, password, vi); });
 }
 

@@ -45,10 +45,10 @@ TEST_F(CalibrationBlockTest, ReadRequestsTheBlockWaitsAndReadsTheWholeWindow) {
     CalibrationValues values{};
     ASSERT_EQ(ReadCalibrationBlock(*session, 12, &values), VI_SUCCESS);
 
-    Lines expected = Join({testing::PauseLines(100), testing::VerifiedWriteLines(kBlockRegister, 12),
-                           testing::VerifiedWriteLines(kDirectionRegister, 0),
-                           testing::VerifiedWriteLines(kStartRegister, 0),
-                           testing::VerifiedWriteLines(kStartRegister, 1), testing::PauseLines(100)});
+    Lines expected =
+        Join({testing::PauseLines(100), testing::VerifiedWriteLines(kBlockRegister, 12),
+              testing::VerifiedWriteLines(kDirectionRegister, 0), testing::VerifiedWriteLines(kStartRegister, 0),
+              testing::VerifiedWriteLines(kStartRegister, 1), testing::PauseLines(100)});
     for (uint32_t i = 0; i < 24; ++i) {
         expected = Join({expected, testing::ReadLines(kWindow + 4 * i)});
     }
@@ -67,13 +67,19 @@ TEST_F(CalibrationBlockTest, WriteFillsTheWindowWithSignExtendedBytesThenStarts)
 
     Lines expected = Join({testing::PauseLines(100), testing::VerifiedWriteLines(kBlockRegister, 11),
                            testing::VerifiedWriteLines(kDirectionRegister, 1)});
-    const uint32_t window[24] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0,          0,          0,          0,          0, 0, 0, 0, 2, 0x62, 0x5A, 0};
+    const uint32_t window[24] = {
+        0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,  // -0.000001 V
+        0,          0,          0,          0,           //
+        0,          0,          0,          0,           //
+        0,          0,          0,          0,           //
+        0,          0,          0,          0,           //
+        0x02,       0x62,       0x5A,       0x00,        // 40 V
+    };
     for (uint32_t i = 0; i < 24; ++i) {
         expected = Join({expected, testing::VerifiedWriteLines(kWindow + 4 * i, window[i])});
     }
-    expected = Join({expected, testing::VerifiedWriteLines(kStartRegister, 0),
-                     testing::VerifiedWriteLines(kStartRegister, 1)});
+    expected = Join(
+        {expected, testing::VerifiedWriteLines(kStartRegister, 0), testing::VerifiedWriteLines(kStartRegister, 1)});
     EXPECT_EQ(Accesses(), expected) << "no pause follows the start";
     EXPECT_EQ(flash->Block(11), (MicroVolts{-1, 0, 0, 0, 0, 40000000}));
 }

@@ -131,8 +131,8 @@ TEST_F(ExtCalTest, PasswordComesFromTheEnvironmentAndIsNeverPrinted) {
         bool accepted;
     };
     const Case cases[] = {
-        {"s3cret-Pw", "s3cret-Pw", true}, {"s3cret-Pw", "739", false}, {"", "739", true},
-        {"", "", false},                  {nullptr, "739", true},
+        {"s3cret-Pw", "s3cret-Pw", true}, {"s3cret-Pw", "739", false}, {"", "739", true}, {"", "", false},
+        {nullptr, "739", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting ? c.setting : "(unset)") + " / " + c.password);

@@ -37,7 +37,7 @@ std::string Line(const char* format, Args... args) {
 // The lines self-calibration prints itself, without those of the commits
 // and loads it runs.
 Lines SelfCalLines(const std::string& text) {
-    static const char* const kPrefixes[] = {"Beginning calibration", "Enabling BRAM", "Setting calibration point",
+    static const char* const kPrefixes[] = {"Beginning calibration", "Enabling BRAM",     "Setting calibration point",
                                             "Waiting for output",    "Reading ADC value", "ADC_RAW value",
                                             "ADC_Correction value",  "Self-calibration",  "Error "};
     Lines lines;
@@ -86,8 +86,8 @@ protected:
     }
 
     int32_t OperationMode(int channel) const {
-        return IntValue(RecordOf(session->channels[static_cast<size_t>(channel)].attributes,
-                                 VORPEL_ATTR_OPERATION_MODE));
+        return IntValue(
+            RecordOf(session->channels[static_cast<size_t>(channel)].attributes, VORPEL_ATTR_OPERATION_MODE));
     }
 
     // The ordinals (pauses not counted) of the VISA calls that match.
@@ -262,8 +262,8 @@ TEST_F(SelfCalibrationTest, UnknownSessionAndUnopenedChannelAreRefused) {
 struct FailureCase {
     const char* name;
     ViStatus expected;
-    const char* line;    // the error line printed
-    int32_t modeAfter;   // the operation mode attribute afterwards
+    const char* line;   // the error line printed
+    int32_t modeAfter;  // the operation mode attribute afterwards
 };
 
 // A failure at a calibration point restores the saved mode; a failure of the

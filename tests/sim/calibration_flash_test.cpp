@@ -99,10 +99,10 @@ TEST_F(CalibrationFlashTest, NewCardHoldsFactoryCalibration) {
             // self-calibration converts them: a few millivolts high.
             const double reading = readings[i] * 1e-6;
             EXPECT_NEAR(reading - nominal[i] * 1e-6, 0.0064, 0.0012) << channel << " " << i;
-            EXPECT_EQ(readings[i], static_cast<int32_t>(std::trunc(
-                                       sim::OutputMonitor::SelfCalibrationReading(
-                                           sim::OutputMonitor::WordFor(nominal[i] * 1e-6)) *
-                                       1e6)));
+            EXPECT_EQ(
+                readings[i],
+                static_cast<int32_t>(std::trunc(
+                    sim::OutputMonitor::SelfCalibrationReading(sim::OutputMonitor::WordFor(nominal[i] * 1e-6)) * 1e6)));
         }
     }
 }
