@@ -68,7 +68,7 @@ ViStatus SetUpOutputStage(DriverSession& session, ViSession vi) {
     if (status != VI_SUCCESS) {
         return MapVisaStatus(status);
     }
-    status = LoadCalibrationForReset(session);
+    status = LoadCalibrationForOpen(session);
     if (status != VI_SUCCESS) {
         return status;
     }

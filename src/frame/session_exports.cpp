@@ -46,12 +46,6 @@ ViStatus VORPEL_CALL Vorpel_close(ViSession vi) {
     return Guarded([&] { return CloseSession(vi); });
 }
 
-ViStatus VORPEL_CALL Vorpel_CloseExtCal(ViSession vi, ViInt32 /*reserved*/) {
-    return Guarded([&] { return CloseSession(vi); });
-}
-
-ViStatus VORPEL_CALL Vorpel_ChangeExtCalPassword(ViSession, ViConstString, ViConstString) { return VI_SUCCESS; }
-
 // Entry points kept for callers written against the interface's full shape;
 // the card has nothing behind them.
 ViStatus VORPEL_CALL Vorpel_ResetWithDefaults(ViSession vi) { return HandleCheckOnly(vi); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board_power.h"
+#include "calibration_flash.h"
 #include "digipots.h"
 #include "fault_latch.h"
 #include "frame/session_table.h"
@@ -167,6 +168,23 @@ TEST_F(BringUpTest, OneChannelLeavesTheOtherChannelsZeroLevelAlone) {
     EXPECT_EQ(ZeroLevelTraceLines(trace.Text()), (std::vector<std::string>{ZeroLevelTraceLine(1, zero1)}));
     EXPECT_EQ(session->channels[0].runState, kRunStateNew);
     EXPECT_EQ(session->channels[1].runState, kRunStateIdle);
+}
+
+// The open takes the levels the factory's meter measured (blocks 8 and 9);
+// only a device reset takes the card's own measurements (blocks 10 and 11).
+TEST_F(BringUpTest, TheOpenCalibratesFromTheMeteredBlocksAndADeviceResetFromTheCardsOwn) {
+    auto& flash = *card.FindPart<sim::CalibrationFlash>();
+    const sim::CalibrationFlash::MicroVolts offsetByHalfAVolt = {-9'500'000, 10'500'000, 500'000,
+                                                                 -39'500'000, 40'500'000, 500'000};
+    flash.SetBlock(8, offsetByHalfAVolt);
+
+    const ViSession vi = Open("", VI_TRUE);
+    const ChannelContext& channel0 = FindSession(vi)->channels[0];
+    EXPECT_GT(std::fabs(channel0.g_KB_10V_b_single), 0.1);
+    EXPECT_NEAR(FindSession(vi)->channels[1].g_KB_10V_b_single, 0.0, 1e-6);
+
+    ASSERT_EQ(Vorpel_ResetDevice(vi), VI_SUCCESS);
+    EXPECT_NEAR(FindSession(vi)->channels[0].g_KB_10V_b_single, 0.0, 1e-6);
 }
 
 TEST_F(BringUpTest, ASessionOpenedWithoutResetTouchesNoRegister) {

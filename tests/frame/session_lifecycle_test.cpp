@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/not_implemented.h"
 #include "frame/session_table.h"
 #include "support/sim_fixture.h"
 
@@ -196,11 +197,13 @@ TEST_F(SessionLifecycle, HandleCheckOnlyExportsAnswerForTheHandleAndTouchNothing
 }
 
 TEST_F(SessionLifecycle, UnbuiltOperationsRunTheCallFrameBeforeReportingNotImplemented) {
+    // The shared body itself, so the test outlives whichever exports are
+    // still waiting for theirs.
     const ViSession vi = Open("0");
-    EXPECT_EQ(Vorpel_SelfCalibration(vi + 99, "0"), VORPEL_ERROR_DEVICE_NOT_FOUND);
-    EXPECT_EQ(Vorpel_SelfCalibration(vi, "1"), VORPEL_ERROR_DEVICE_NOT_FOUND);
+    EXPECT_EQ(NotImplemented(vi + 99, "0"), VORPEL_ERROR_DEVICE_NOT_FOUND);
+    EXPECT_EQ(NotImplemented(vi, "1"), VORPEL_ERROR_DEVICE_NOT_FOUND);
     EXPECT_EQ(FindSession(vi)->lastErrorCode, 0);
-    EXPECT_EQ(Vorpel_SelfCalibration(vi, "0"), VORPEL_ERROR_VISA_NIMPL_OPER);
+    EXPECT_EQ(NotImplemented(vi, "0"), VORPEL_ERROR_VISA_NIMPL_OPER);
     EXPECT_EQ(FindSession(vi)->lastErrorCode, VORPEL_ERROR_VISA_NIMPL_OPER);
 }
 

@@ -1,6 +1,7 @@
 // The simulated card's board words: what the driver reads at each offset,
 // whatever it writes there.
 #include "board_converters.h"
+#include "output_monitor.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,12 @@ TEST(SimBoardConverters, ReadWhatWasSetWhateverTheDriverWrites) {
     EXPECT_EQ(card.Read(sim::kLatchedErrorRegisters[1]), 0x1234ABCDu);
     EXPECT_EQ(card.Read(sim::kLatchedErrorRegisters[0]), 0u);
 
-    // Channel 0's output monitor is not a board converter of this part.
+    // Channel 0's output monitor is not a board converter of this part: the
+    // monitor answers there, with the channel's commanded level.
     EXPECT_FALSE(converters->SetBoardValueWord(2, 1));
     card.Write(sim::kBoardValueRegisters[2], 77);
-    EXPECT_EQ(card.Read(sim::kBoardValueRegisters[2]), 77u);
+    EXPECT_EQ(card.Read(sim::kBoardValueRegisters[2]),
+              sim::OutputMonitor::WordFor(sim::OutputMonitor::OutputVolts(card, 0)));
     // A fixed read set on the card wins over the part.
     card.SetReadOnly(sim::kFirmwareVersionRegister, 0);
     EXPECT_EQ(card.Read(sim::kFirmwareVersionRegister), 0u);

@@ -1,0 +1,46 @@
+#pragma once
+// The output-monitor converter of each channel. It measures the voltage the
+// channel's output stage is commanded to hold, the level of its base-level
+// register, as it leaves the analog stage (open circuit: the monitor sits
+// before the source resistor), through a gain and offset error of the card's
+// monitor path. Its word carries a 16-bit conversion in bits 26..11 (bits
+// 10..0 read 0): the converter sees 2.59575 V minus 0.0383 times the measured
+// voltage, on a 5 V scale, rounded to the nearest code and held within the
+// scale. The monitor follows the base level, whatever the output plays: it
+// is the level the card settles to between runs and the one operation mode 3
+// holds.
+#include <cstdint>
+#include <optional>
+
+#include "card.h"
+
+namespace sim {
+
+class OutputMonitor : public CardPart {
+public:
+    static constexpr uint32_t kRegisters[2] = {0xD0000, 0x600194};
+
+    // The conversion the driver's self-calibration applies to a monitor word
+    // (bits 31..11), whose offset differs slightly from the converter's own;
+    // the factory recorded its readings with it.
+    static double SelfCalibrationReading(uint32_t word);
+
+    std::optional<uint32_t> Read(const Card& card, uint32_t offset) const override;
+
+    // The monitor path's error: an output of v volts is measured as
+    // gain * v + offset. Refused (false) unless both are finite.
+    bool SetError(double gain, double offset);
+    double Gain() const { return gain_; }
+    double Offset() const { return offset_; }
+
+    // The output voltage of channel 0 or 1 before the monitor's error.
+    static double OutputVolts(const Card& card, int channel);
+    // The word the converter reports for a measured voltage.
+    static uint32_t WordFor(double measuredVolts);
+
+private:
+    double gain_ = 1.0;
+    double offset_ = 0.0;
+};
+
+}  // namespace sim

@@ -1,0 +1,102 @@
+// Transfers of one calibration block between the card's flash and its
+// 24-word window. The card performs a transfer when its start bit rises; it
+// needs time to fetch or store a block, and the library simply waits for it.
+#include "calibration/calibration_block.h"
+
+#include <array>
+#include <utility>
+
+#include "calibration/block_format.h"
+#include "frame/call_frame.h"
+#include "frame/status.h"
+#include "hw/register_access.h"
+#include "hw/register_map.h"
+#include "platform/visa.h"
+
+namespace vorpel {
+
+namespace {
+
+static_assert(kCalibrationWindowWords == reg::kCalDataWords);
+
+constexpr unsigned kTransferSettleMs = 100;
+constexpr uint32_t kDirectionRead = 0;
+constexpr uint32_t kDirectionWrite = 1;
+
+using RegisterWrite = std::pair<reg::Offset, uint32_t>;
+
+reg::Offset WindowWord(size_t index) { return reg::kCalDataWindow + static_cast<reg::Offset>(4 * index); }
+
+// Register writes in order; the first failure ends them. Raw VISA status.
+template <size_t N>
+ViStatus WriteInOrder(ViSession vi, const std::array<RegisterWrite, N>& writes) {
+    for (const auto& [offset, value] : writes) {
+        const ViStatus status = WriteRegisterVerified(vi, offset, value);
+        if (status != VI_SUCCESS) {
+            return status;
+        }
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus Fail(DriverSession& session, ViStatus visaStatus) { return RecordError(session, MapVisaStatus(visaStatus)); }
+
+}  // namespace
+
+ViStatus ReadCalibrationBlock(DriverSession& session, int block, CalibrationValues* values) {
+    platform::Pause(kTransferSettleMs);
+    const std::array<RegisterWrite, 4> request = {{{reg::kCalFlashAddress, static_cast<uint32_t>(block)},
+                                                   {reg::kCalFlashDirection, kDirectionRead},
+                                                   {reg::kCalFlashStrobe, 0},
+                                                   {reg::kCalFlashStrobe, 1}}};
+    ViStatus status = WriteInOrder(session.vi, request);
+    if (status != VI_SUCCESS) {
+        return Fail(session, status);
+    }
+    platform::Pause(kTransferSettleMs);
+    CalibrationWindow words{};
+    for (size_t i = 0; i < words.size(); ++i) {
+        status = ReadRegister(session.vi, WindowWord(i), &words[i]);
+        // A word that could not be read would become a wrong coefficient
+        // without a trace; the whole block is refused instead.
+        if (status != VI_SUCCESS) {
+            return Fail(session, status);
+        }
+    }
+    *values = DecodeCalibrationWindow(words);
+    return VI_SUCCESS;
+}
+
+ViStatus WriteCalibrationBlock(DriverSession& session, int channel, int blockBase, const CalibrationValues& values) {
+    // Every value is checked before the card is touched, so a refused block
+    // leaves the flash as it was.
+    MicroVolts microVolts{};
+    for (size_t j = 0; j < values.size(); ++j) {
+        const std::optional<int32_t> converted = ToMicroVolts(values[j]);
+        if (!converted) {
+            return RecordError(session, VORPEL_ERROR_INVALID_VALUE);
+        }
+        microVolts[j] = *converted;
+    }
+    platform::Pause(kTransferSettleMs);
+    const std::array<RegisterWrite, 2> target = {{{reg::kCalFlashAddress, static_cast<uint32_t>(blockBase + channel)},
+                                                  {reg::kCalFlashDirection, kDirectionWrite}}};
+    ViStatus status = WriteInOrder(session.vi, target);
+    if (status != VI_SUCCESS) {
+        return Fail(session, status);
+    }
+    const CalibrationWindow words = EncodeCalibrationWindow(microVolts);
+    for (size_t i = 0; i < words.size(); ++i) {
+        status = WriteRegisterVerified(session.vi, WindowWord(i), words[i]);
+        if (status != VI_SUCCESS) {
+            return Fail(session, status);
+        }
+    }
+    // The card stores the window when the start bit rises; nothing to wait
+    // for here, the next transfer begins with its own pause.
+    const std::array<RegisterWrite, 2> start = {{{reg::kCalFlashStrobe, 0}, {reg::kCalFlashStrobe, 1}}};
+    status = WriteInOrder(session.vi, start);
+    return status == VI_SUCCESS ? VI_SUCCESS : Fail(session, status);
+}
+
+}  // namespace vorpel
