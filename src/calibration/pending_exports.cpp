@@ -23,7 +23,7 @@ ViStatus VORPEL_CALL Vorpel_SelfCalibration(ViSession vi, ViConstString channelN
     return NotImplemented(vi, channelName);
 }
 
-ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViRsrc /*resourceName*/, ViConstString /*channelName*/,
+ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViConstRsrc /*resourceName*/, ViConstString /*channelName*/,
                                                    ViConstString /*range*/, ViConstString /*password*/, ViSession* vi) {
     if (vi != nullptr) {
         *vi = 0;
