@@ -45,30 +45,28 @@ protected:
 TEST_F(FailedOpen, EveryRefusalThatLeavesNoSessionLeavesANullHandle) {
     struct Case {
         const char* name;
-        std::function<void(FailedOpen&)> arrange;
+        std::function<void()> arrange;
         const char* resource;
         ViStatus status;  // of Vorpel_InitializeWithChannels
     };
     const std::vector<Case> cases = {
-        {"resource manager refused", [](FailedOpen& t) { t.visa.FailNthCall(1, VI_ERROR_SYSTEM_ERROR); }, kResource,
+        {"resource manager refused", [this] { visa.FailNthCall(1, VI_ERROR_SYSTEM_ERROR); }, kResource,
          VORPEL_ERROR_VISA_SYSTEM_ERROR},
-        {"viOpen refused", [](FailedOpen&) {}, kMissingResource, VORPEL_ERROR_VISA_RSRC_NFOUND},
-        {"viOpen timed out", [](FailedOpen& t) { t.visa.FailNthCall(2, VI_ERROR_TMO); }, kResource,
-         VORPEL_ERROR_VISA_TMO},
-        {"identity refused", [](FailedOpen& t) { t.card.SetIdentity(45, 0x301B); }, kResource,
-         VORPEL_ERROR_DEVICE_NOT_FOUND},
-        {"identity unreadable", [](FailedOpen& t) { t.visa.FailNthCall(3, VI_ERROR_NSUP_ATTR); }, kResource,
+        {"viOpen refused", [] {}, kMissingResource, VORPEL_ERROR_VISA_RSRC_NFOUND},
+        {"viOpen timed out", [this] { visa.FailNthCall(2, VI_ERROR_TMO); }, kResource, VORPEL_ERROR_VISA_TMO},
+        {"identity refused", [this] { card.SetIdentity(45, 0x301B); }, kResource, VORPEL_ERROR_DEVICE_NOT_FOUND},
+        {"identity unreadable", [this] { visa.FailNthCall(3, VI_ERROR_NSUP_ATTR); }, kResource,
          VORPEL_ERROR_DEVICE_NOT_FOUND},
     };
     for (const Case& c : cases) {
-        c.arrange(*this);
+        c.arrange();
         const Outcome outcome = Initialize(c.resource);
         EXPECT_EQ(outcome.status, c.status) << c.name;
         EXPECT_EQ(outcome.vi, static_cast<ViSession>(VI_NULL)) << c.name;
         card.SetIdentity(45, 0x301A);
 
         // The external-calibration open refuses the same situations.
-        c.arrange(*this);
+        c.arrange();
         const Outcome extCal = InitExtCal(c.resource);
         EXPECT_NE(extCal.status, VI_SUCCESS) << c.name;
         EXPECT_EQ(extCal.vi, static_cast<ViSession>(VI_NULL)) << c.name;
