@@ -16,7 +16,7 @@ using testing::SimulatedCardTest;
 class SessionLifecycle : public SimulatedCardTest {
 protected:
     ViStatus OpenResource(const char* resource, ViSession* vi, const char* list = "") {
-        return Vorpel_InitializeWithChannels(const_cast<ViRsrc>(resource), list, VI_FALSE, 0, vi);
+        return Vorpel_InitializeWithChannels(resource, list, VI_FALSE, 0, vi);
     }
 
     int CallsOf(sim::Call call) const {
