@@ -26,7 +26,7 @@ public:
         // The download's trace lines are formatted but go nowhere.
         vorpel::platform::SetTraceSinkForTesting([](std::string_view) {});
         ViSession vi = 0;
-        if (Vorpel_InitializeWithChannels(const_cast<ViRsrc>(kResource), "", VI_TRUE, 0, &vi) != VI_SUCCESS) {
+        if (Vorpel_InitializeWithChannels(kResource, "", VI_TRUE, 0, &vi) != VI_SUCCESS) {
             return;
         }
         session_ = vorpel::FindSession(vi);

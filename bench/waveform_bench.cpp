@@ -19,7 +19,7 @@ public:
     Bench() {
         visa_.AddCard(kResource);
         vorpel::ResetSessionTableForTesting();
-        ok_ = Vorpel_InitializeWithChannels(const_cast<ViRsrc>(kResource), "", VI_FALSE, 0, &vi_) == VI_SUCCESS;
+        ok_ = Vorpel_InitializeWithChannels(kResource, "", VI_FALSE, 0, &vi_) == VI_SUCCESS;
     }
     ~Bench() { vorpel::ResetSessionTableForTesting(); }
 

@@ -2,9 +2,104 @@
  * vorpel.h - C interface of the Vorpel driver for the two-channel pulse and
  * arbitrary-linear-waveform generator card.
  *
- * Usable from C89 and C++. Every function returns a ViStatus: 0 for success,
- * a negative driver status otherwise (see the VORPEL_ERROR_* constants and
- * Vorpel_error_message). Vorpel_GetLibVersion alone returns nothing.
+ * Usable from C89 and C++. This header is the reference of the interface:
+ * every function below carries a short description. The notes here hold for
+ * all of them.
+ *
+ * Statuses. Every function returns a ViStatus: 0 (VI_SUCCESS) for success, a
+ * negative driver status otherwise: -1000 and -4001..-4028 for conditions the
+ * library detects, -5001..-5081 for failures VISA reported (the VORPEL_ERROR_*
+ * constants below). Vorpel_GetLibVersion alone returns nothing, and
+ * Vorpel_GetError returns a byte count. Vorpel_error_message gives the text
+ * of any status. A handle that no open session holds gives -4005 from every
+ * function except Vorpel_close and Vorpel_CloseExtCal (0) and
+ * Vorpel_ChangeExtCalPassword (0). Pass valid buffers for every result; a
+ * description that says "null: -4002" means a null pointer is refused.
+ *
+ * Last error. Each session keeps the status of its last recorded failure;
+ * Vorpel_GetError returns it with its text and Vorpel_ClearError forgets it.
+ * A success does not clear it. Most failures are recorded; these early
+ * refusals are not: an unknown handle, a channel the session did not open, a
+ * channel list that does not name exactly one channel where one is needed
+ * (all -4005), a busy channel (-4001), a channel without a waveform at
+ * commit (-4026) and a pulse count out of range (-4027).
+ *
+ * Explaining a failed open. An open that fails leaves VI_NULL in *vi and no
+ * session, so there is no handle to ask for the text: compare the status
+ * with the constants below (an open returns -5071 when no VISA library could
+ * be loaded, -5005 or -5006 for a resource VISA does not know, -4005 when the
+ * instrument is not this card, -5033 when ten sessions are already open), or
+ * run the command-line tool: "vorpel explain -5071" prints the text.
+ *
+ * Channel lists. Most functions take a channel list (parameter channelName)
+ * naming the channels 0 and 1 they act on: "" both, "0", "1", "0,1", "0:1",
+ * "0-1". A list replaces the session's selection for that call. Channels are
+ * always worked on channel 0 first. A list naming a channel the session did
+ * not open gives -4005. A list that names no channel of the card (a null
+ * pointer, any character other than the digits 0..7, ',', '-' and ':', a
+ * channel number above 1, or a range such as "1:0") selects nothing: most
+ * calls then do nothing and return 0; those that need exactly one channel
+ * return -4005. A number named twice counts twice ("0,0" is not one
+ * channel).
+ *
+ * Storing and applying. Vorpel_SetAttribute... and Vorpel_Configure... calls
+ * only store values in the session (a new session starts with every defined
+ * attribute at its default, with or without reset); Vorpel_CreatePulseWaveform
+ * and the arbitrary-waveform calls only build patterns in memory. Nothing of
+ * this reaches the card before Vorpel_CommitWithChannels, which downloads
+ * each selected channel's settings and pattern (Vorpel_InitiateWithChannels
+ * commits idle channels by itself). The descriptions say "touches the card"
+ * for the calls that read or write the card's registers at once.
+ *
+ * Card timing. The card's protocol pauses 1 ms before every register read
+ * and 2 ms after every register write, so every call that touches the card
+ * costs milliseconds to seconds: a pulse commit takes a few hundred ms, a
+ * 1023-point arbitrary sequence about 22 s, an open with reset more than
+ * 1.2 s, a firmware update minutes. The pauses are sleeps of the calling
+ * thread, never busy waits.
+ *
+ * Pulse timing model. A pulse rests at its base level B (volts at the load)
+ * and rises to its pulse level P. The leading and trailing edges L and T are
+ * 10 %-90 % transition times; the card ramps in straight lines, so the
+ * leading ramp lasts 1.25 x L and the trailing ramp 1.25 x T. The leading
+ * ramp starts at the delay D, counted from the start of the period. The
+ * width W is measured from the start of the leading ramp to the start of the
+ * trailing ramp: the top lasts W - 1.25 x L and the output is back at B at
+ * D + W + 1.25 x T, which must not pass the period Tp (-4002).
+ *   Grids (-4019 off the grid): D and W on 2.5 ns, L and T on 2 ns, Tp on
+ *   5 ns; when L or T is longer than 8 us, W moves to 10 ns and L and T to
+ *   8 ns. Every piece the card plays is a whole number of 2.5 ns ticks, the
+ *   pulse-switch window's start and end included.
+ *   Limits (-4020): no time negative; W >= 12.5 ns; 1.25 x L <= W <=
+ *   Tp - 12.5 ns; 40 ns <= Tp <= 10 s, 2.5 ns longer per volt of open-circuit
+ *   amplitude above 10 V; 10 ns <= L, T <= 0.4 s; D <= 9.999 s.
+ *   Levels: the output has a 50 ohm source, so the open-circuit level is the
+ *   level x (1 + 50 / Z), Z = VORPEL_ATTR_OUTPUT_IMPEDANCE (0 < Z <= 1e6 ohm,
+ *   else -4021). Open-circuit levels must stay within +-40 V (-4022); up to
+ *   +-10 V the card uses its 10 V range, beyond it the 40 V range. At most
+ *   20 V open-circuit amplitude with a period of 100 ns or less (-4024); no
+ *   edge steeper than 0.8 V per ns open circuit (-4025).
+ *   A double pulse (VORPEL_VAL_PULSE_TYPE_DOUBLE) adds the additional pulse,
+ *   with its own six values and the same period, to the primary pulse: the
+ *   levels add, base levels included. The pattern repeats
+ *   VORPEL_ATTR_PULSE_COUNT times. With VORPEL_ATTR_PULSE_SWITCH_SYNC set,
+ *   the pulse-switch output leaves its idle state
+ *   (VORPEL_ATTR_PULSE_SWITCH_NORMAL) from VORPEL_ATTR_PULSE_SWITCH_DELAY for
+ *   VORPEL_ATTR_PULSE_SWITCH_WIDTH.
+ *
+ * Threads. The library starts no thread and takes no lock. Calls on one
+ * session must not overlap, and opens and closes must not overlap any other
+ * call. Every call runs to completion on the caller's thread.
+ *
+ * Settings. The library reads these environment variables:
+ *   VORPEL_VISA_LIBRARY  path of the VISA library to load at the first open,
+ *                        e.g. the simulated card's libvorpel-simcard.so;
+ *                        unset: the system's libvisa.so (visa32.dll or
+ *                        visa64.dll on Windows).
+ * The simulated card reads VORPEL_SIM_RESOURCES: the resource names it
+ * offers, comma-separated (default "PXI0::10::INSTR"). Progress and trace
+ * lines (the words written to pattern memory, the settings applied) go to
+ * standard output.
  *
  * The VISA types below are this library's own definitions with the widths
  * VISA gives them; when a VISA type header was included first, its
@@ -102,39 +197,42 @@ typedef char VorpelCheckWaveformPoints[(offsetof(ArbLineWaveform, Points) == 16)
 
 /* ------------------------------------------------------- attribute IDs */
 
-#define VORPEL_ATTR_OUTPUT_ENABLED                  2001 /* boolean */
-#define VORPEL_ATTR_ANALOG_FILTER_ENABLED           2002 /* boolean */
-#define VORPEL_ATTR_HOLD_AFTER_MEASUREMENT          2003 /* boolean */
-#define VORPEL_ATTR_PULSE_SWITCH_SYNC               2004 /* boolean */
-#define VORPEL_ATTR_PULSE_SWITCH_NORMAL             2005 /* boolean */
-#define VORPEL_ATTR_SYNCHRONIZATION_BIT31           2006 /* boolean */
-#define VORPEL_ATTR_SYNCHRONIZATION_BIT30           2007 /* boolean */
-#define VORPEL_ATTR_OPERATION_MODE                  2008 /* integer 0..3 */
-#define VORPEL_ATTR_OUTPUT_MODE                     2009 /* integer */
-#define VORPEL_ATTR_PULSE_TYPE                      2010 /* integer */
-#define VORPEL_ATTR_SEQUENCE_COUNT                  2011 /* integer */
-#define VORPEL_ATTR_PULSE_COUNT                     2012 /* integer 1..1000000 */
-#define VORPEL_ATTR_RESERVED_2013                   2013 /* integer */
-#define VORPEL_ATTR_SYNCHRONIZATION_MODE            2014 /* integer */
-#define VORPEL_ATTR_OUTPUT_IMPEDANCE                2015 /* real, ohms */
-#define VORPEL_ATTR_DURATION                        2016 /* real, s */
-#define VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL        2017 /* real, V */
-#define VORPEL_ATTR_PRIMARY_PULSE_LEVEL             2018 /* real, V */
-#define VORPEL_ATTR_PRIMARY_PULSE_DELAY             2019 /* real, s */
-#define VORPEL_ATTR_PRIMARY_PULSE_WIDTH             2020 /* real, s */
-#define VORPEL_ATTR_PRIMARY_PULSE_LEADING_EDGE      2021 /* real, s */
-#define VORPEL_ATTR_PRIMARY_PULSE_TRAILING_EDGE     2022 /* real, s */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_BASE_LEVEL     2023 /* real, V */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_LEVEL          2024 /* real, V */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_DELAY          2025 /* real, s */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_WIDTH          2026 /* real, s */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_LEADING_EDGE   2027 /* real, s */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_TRAILING_EDGE  2028 /* real, s */
-#define VORPEL_ATTR_PULSE_PERIOD                    2029 /* real, s */
-#define VORPEL_ATTR_PULSE_SWITCH_DELAY              2030 /* real, s */
-#define VORPEL_ATTR_PULSE_SWITCH_WIDTH              2031 /* real, s */
-#define VORPEL_ATTR_OUTPUT_DELAY                    2032 /* real, s */
-#define VORPEL_ATTR_OUTPUT_BASE_VOLTAGE             2033 /* real, V */
+/* Per channel; the default is what a new session and a reset give. "commit"
+ * names the attributes that have a register behind them; the others feed the
+ * waveform builders or are stored only. */
+#define VORPEL_ATTR_OUTPUT_ENABLED                  2001 /* boolean, default 1; stored only */
+#define VORPEL_ATTR_ANALOG_FILTER_ENABLED           2002 /* boolean, default 1; stored only */
+#define VORPEL_ATTR_HOLD_AFTER_MEASUREMENT          2003 /* boolean, default 0; commit */
+#define VORPEL_ATTR_PULSE_SWITCH_SYNC               2004 /* boolean, default 0: switch window in the pulse */
+#define VORPEL_ATTR_PULSE_SWITCH_NORMAL             2005 /* boolean, default 1: switch idle state */
+#define VORPEL_ATTR_SYNCHRONIZATION_BIT31           2006 /* boolean, default 0; commit */
+#define VORPEL_ATTR_SYNCHRONIZATION_BIT30           2007 /* boolean, default 0; commit */
+#define VORPEL_ATTR_OPERATION_MODE                  2008 /* integer 0..3, default 0; commit */
+#define VORPEL_ATTR_OUTPUT_MODE                     2009 /* integer, default 6003 (pulse); commit */
+#define VORPEL_ATTR_PULSE_TYPE                      2010 /* integer, default 6001 (single) */
+#define VORPEL_ATTR_SEQUENCE_COUNT                  2011 /* integer, default 1; commit */
+#define VORPEL_ATTR_PULSE_COUNT                     2012 /* integer 1..1000000, default 1 */
+#define VORPEL_ATTR_RESERVED_2013                   2013 /* integer, default 1; not used */
+#define VORPEL_ATTR_SYNCHRONIZATION_MODE            2014 /* integer 6005..6008, default 0; commit */
+#define VORPEL_ATTR_OUTPUT_IMPEDANCE                2015 /* real, ohms, default 1e6 (open load) */
+#define VORPEL_ATTR_DURATION                        2016 /* real, s, default 2e-6; commit */
+#define VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL        2017 /* real, V, default 0 */
+#define VORPEL_ATTR_PRIMARY_PULSE_LEVEL             2018 /* real, V, default 0.5 */
+#define VORPEL_ATTR_PRIMARY_PULSE_DELAY             2019 /* real, s, default 0 */
+#define VORPEL_ATTR_PRIMARY_PULSE_WIDTH             2020 /* real, s, default 5e-7 */
+#define VORPEL_ATTR_PRIMARY_PULSE_LEADING_EDGE      2021 /* real, s, default 1e-7 */
+#define VORPEL_ATTR_PRIMARY_PULSE_TRAILING_EDGE     2022 /* real, s, default 1e-7 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_BASE_LEVEL     2023 /* real, V, default 0 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_LEVEL          2024 /* real, V, default 0.5 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_DELAY          2025 /* real, s, default 7e-7 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_WIDTH          2026 /* real, s, default 5e-7 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_LEADING_EDGE   2027 /* real, s, default 1e-7 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_TRAILING_EDGE  2028 /* real, s, default 1e-7 */
+#define VORPEL_ATTR_PULSE_PERIOD                    2029 /* real, s, default 2e-6 */
+#define VORPEL_ATTR_PULSE_SWITCH_DELAY              2030 /* real, s, default 0 */
+#define VORPEL_ATTR_PULSE_SWITCH_WIDTH              2031 /* real, s, default 1e-7 */
+#define VORPEL_ATTR_OUTPUT_DELAY                    2032 /* real, s, default 1e-7; commit */
+#define VORPEL_ATTR_OUTPUT_BASE_VOLTAGE             2033 /* real, V, default -10; commit */
 
 #define VORPEL_ATTR_FIRST_ID 2001
 #define VORPEL_ATTR_LAST_ID  2300
@@ -266,48 +364,135 @@ typedef char VorpelCheckWaveformPoints[(offsetof(ArbLineWaveform, Points) == 16)
 #define VORPEL_ERROR_VISA_MACHINE_NAVAIL        (-5080)
 #define VORPEL_ERROR_VISA_NPERMISSION           (-5081)
 
-/* ------------------------------------------- session lifecycle and reset */
+/* ================================================================ sessions */
 
-VORPEL_API ViStatus VORPEL_CALL Vorpel_InitializeWithChannels(ViRsrc resourceName, ViConstString channelName,
+/* Opens a session on the card: loads VISA (see Settings), opens the resource
+ * (for example "PXI0::10::INSTR"; kept to its first 19 characters), checks
+ * that it is this card (manufacturer 45, model 0x301A) and opens the
+ * channels that channelName names; reserved is not read. With reset 0 it
+ * touches no register. With reset non-zero it also brings the card up
+ * (analog front end, calibration read from flash, zero levels, output
+ * stopped, fault latch cleared and checked, static current) and resets the
+ * opened channels to their defaults: touches the card, 1.2 s or more.
+ * Opening a resource again gives a second session on the same card; at most
+ * ten sessions are open at once.
+ * Returns 0 with the handle in *vi. A failed open leaves VI_NULL in *vi and
+ * no session: -5071 no VISA library, the VISA status (-5001..-5081) when the
+ * resource manager or the resource could not be opened, -4005 not this card
+ * (or its identity unreadable), -5033 ten sessions open, -4002 vi null.
+ * A failed bring-up is the exception: -4028 (power fault) or the status of
+ * the failing register access is returned, but the session stays open with
+ * its handle in *vi and the status as its last error, so the caller can read
+ * the error, call Vorpel_ErrorDetection or Vorpel_ResetDevice, and must close
+ * it. */
+VORPEL_API ViStatus VORPEL_CALL Vorpel_InitializeWithChannels(ViConstRsrc resourceName, ViConstString channelName,
                                                              ViBoolean reset, ViInt32 reserved, ViSession *vi);
-VORPEL_API ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViRsrc resourceName, ViConstString channelName,
+
+/* Opens a session for external calibration against an outside meter. Opens
+ * and identifies the card as Vorpel_InitializeWithChannels does (same
+ * statuses; a failed open leaves VI_NULL in *vi), reads the calibration
+ * from flash, and with the calibration password and range "10V" or "40V"
+ * starts that range of the named channels from gain 1 and offset 0, so the
+ * levels measured outside are those of the uncorrected output. A wrong
+ * password or range is not an error: the flash calibration stays in force.
+ * Then stops and resets the named channels. Touches the card. Close the
+ * session with Vorpel_CloseExtCal. */
+VORPEL_API ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViConstRsrc resourceName, ViConstString channelName,
                                                              ViConstString range, ViConstString password,
                                                              ViSession *vi);
+
+/* Closes the session and its VISA session; the handle is invalid afterwards.
+ * Touches no register and does not stop the output (Vorpel_AbortWithChannels
+ * or Vorpel_Disable first). Returns 0, also for a handle no session holds;
+ * a VISA failure to close (-5001..-5081). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_close(ViSession vi);
+
+/* Vorpel_close for a session opened for external calibration; reserved is
+ * not read. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CloseExtCal(ViSession vi, ViInt32 reserved);
+
+/* Does nothing and returns 0 for any arguments, also an unknown handle: the
+ * calibration password cannot be changed through the library. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ChangeExtCalPassword(ViSession vi, ViConstString oldPassword,
                                                            ViConstString newPassword);
+
+/* Resets both channels, whatever the session opened: frees their stored
+ * arbitrary waveforms, switches their relays off, stops their output,
+ * reloads the calibration from flash and puts every defined attribute back
+ * to its default; both channels end idle. Channels the session did not open
+ * stay unopened. Touches the card. Returns 0 or the status of the failing
+ * register access (recorded). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ResetDevice(ViSession vi);
+
+/* Resets the named channels, also ones the session did not open: frees
+ * their stored arbitrary waveforms, puts attributes 2001..2033 back to their
+ * defaults (2034..2300 keep their values), switches their relays off and
+ * stops their output; the channels end idle. Touches the card. Returns 0 or
+ * the status of the failing register access (recorded). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ResetWithChannels(ViSession vi, ViConstString channelName);
+
+/* Checks the handle and returns 0; resets nothing (Vorpel_ResetWithChannels
+ * does). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ResetWithDefaults(ViSession vi);
+
+/* Lock nothing (see Threads): check the handle and return 0; callerHasLock
+ * is neither read nor written. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_LockSession(ViSession vi, ViBoolean *callerHasLock);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_UnlockSession(ViSession vi, ViBoolean *callerHasLock);
 
-/* ---------------------------------------------------------------- errors */
+/* ================================================================== errors */
 
+/* Copies the text of errorCode (any status, also one an open returned) into
+ * errorMessage, with its NUL; every text fits the 256 bytes. errorCode 0
+ * leaves the buffer untouched; a code without a text gives "Unknown system
+ * error". A code with a text becomes the session's last error, so
+ * Vorpel_GetError reports it next. Needs an open session (see "Explaining a
+ * failed open"): -4005 for an unknown handle, -5020 for handle 0 after a
+ * close; null: -4002. Touches no register. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_error_message(ViSession vi, ViStatus errorCode, ViChar errorMessage[256]);
+
+/* The session's last error, in two calls. First with bufferSize 0 (the
+ * pointers are not used): returns the size of the text with its NUL, or 0
+ * when there is no error. Then with a buffer of that size: writes the code
+ * to *errorCode and its text to description and returns bufferSize. The
+ * text always belongs to the code written; a shorter text is padded with
+ * NULs, a longer one is cut to bufferSize bytes without a NUL. A negative
+ * bufferSize, or a null pointer with a non-zero size: -4002. Handle 0 after
+ * a close: -5020. Touches no register. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetError(ViSession vi, ViStatus *errorCode, ViInt32 bufferSize,
                                                ViChar description[]);
+
+/* Forgets the last error: code 0 and an empty text. Returns 0 (-5020 for
+ * handle 0 after a close). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ClearError(ViSession vi);
+
+/* Reads the two values the card latched at a channel's last output error:
+ * *firstValue = bits 31..16 of the channel's error-value register / 0.0191
+ * x 62.5 / 1e7, *secondValue = bits 15..0 x 1.25. With both channels named
+ * the values of channel 1 are left. Touches the card (reads only). Returns 0
+ * or the status of the failed read (recorded); null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstString channelName,
                                                         ViReal64 *firstValue, ViReal64 *secondValue);
 
-/* ------------------------------------------------------------ attributes */
+/* ============================================================== attributes */
 
 /* Attributes are real (VORPEL_ATTR_OUTPUT_IMPEDANCE .. _OUTPUT_BASE_VOLTAGE)
  * or 32-bit (the boolean and integer attributes, and the undefined IDs up to
  * VORPEL_ATTR_LAST_ID). The ViReal64 setter and getter work on real
  * attributes only, the others on 32-bit attributes only: a call of the wrong
  * width stores or delivers nothing and returns VORPEL_ERROR_INVALID_ATTRIBUTE,
- * as an ID outside VORPEL_ATTR_FIRST_ID..VORPEL_ATTR_LAST_ID does. Boolean and
- * integer accessors may be mixed on 32-bit attributes. A getter given a null
- * pointer returns VORPEL_ERROR_INVALID_VALUE. Setting only stores: the card
- * sees the value at the next commit. A new session, with or without reset,
- * starts with every defined attribute at its default. */
+ * as an ID outside VORPEL_ATTR_FIRST_ID..VORPEL_ATTR_LAST_ID does (both
+ * recorded). Boolean and integer accessors may be mixed on 32-bit
+ * attributes. Setting only stores, for each named channel, and marks the
+ * value for the next commit; values are not range-checked here (the
+ * waveform build and the commit check them). A new session, with or without
+ * reset, starts with every defined attribute at its default. None touches
+ * the card. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViBoolean(ViSession vi, ViConstString channelName,
                                                             ViAttr attributeId, ViBoolean value);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViInt32(ViSession vi, ViConstString channelName,
                                                           ViAttr attributeId, ViInt32 value);
+/* Stores the handle's 32 bits, as the Int32 setter would. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViSession(ViSession vi, ViConstString channelName,
                                                             ViAttr attributeId, ViSession value);
 /* Stores the low 32 bits of the pointer value, as the Int32 setter would;
@@ -316,20 +501,24 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViString(ViSession vi, ViCons
                                                            ViAttr attributeId, ViConstString value);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViReal64(ViSession vi, ViConstString channelName,
                                                            ViAttr attributeId, ViReal64 value);
-/* Getters write one value per selected channel, channel 0 first: pass an
- * array of two when the channel list names both channels. */
+/* Getters write one value per named channel, channel 0 first: pass an array
+ * of two when the channel list names both channels. null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViBoolean(ViSession vi, ViConstString channelName,
                                                             ViAttr attributeId, ViBoolean *value);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViInt32(ViSession vi, ViConstString channelName,
                                                           ViAttr attributeId, ViInt32 *value);
+/* The value's 32 bits, as the Int32 getter gives them. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViSession(ViSession vi, ViConstString channelName,
                                                             ViAttr attributeId, ViSession *value);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViReal64(ViSession vi, ViConstString channelName,
                                                            ViAttr attributeId, ViReal64 *value);
-/* No attribute is of string type: delivers nothing and returns 0. */
+/* No attribute is of string type: checks what every getter checks, delivers
+ * nothing and returns 0. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViString(ViSession vi, ViConstString channelName,
                                                            ViAttr attributeId, ViInt32 bufferSize,
                                                            ViChar value[]);
+/* No configuration files or buffers: these four check the handle and return
+ * 0; nothing is read or written. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ExportAttributeConfigurationFile(ViSession vi, ViConstString fileName);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ImportAttributeConfigurationFile(ViSession vi, ViConstString fileName);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 bufferSize,
@@ -337,71 +526,206 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ExportAttributeConfigurationBuffer(ViSess
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 bufferSize,
                                                                          ViConstString configuration);
 
-/* ------------------------------------------------- channel configuration */
+/* =========================================================== configuration */
 
+/* Each Configure function stores its attributes for the named channels, in
+ * the order of its arguments, and marks them for the next commit; only
+ * Vorpel_ConfigureRelaySwitch touches the card. Values are not checked here
+ * unless said: Vorpel_CreatePulseWaveform checks the pulse values and the
+ * commit the values with a register behind them. A failed store (-4003) is
+ * recorded; the values stored before it stay stored. */
+
+/* VORPEL_ATTR_OUTPUT_ENABLED; stored only, nothing on the card follows it. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputEnabled(ViSession vi, ViConstString channelName,
                                                              ViBoolean enabled);
+/* VORPEL_ATTR_ANALOG_FILTER_ENABLED; stored only. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureAnalogFilterEnabled(ViSession vi, ViConstString channelName,
                                                                    ViBoolean enabled);
+/* VORPEL_ATTR_HOLD_AFTER_MEASUREMENT: the hold bit of the channel's control
+ * word, written at commit. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureHoldAfterMeasurement(ViSession vi, ViConstString channelName,
                                                                     ViBoolean hold);
+/* VORPEL_ATTR_PULSE_SWITCH_SYNC: whether the pulse-switch window is cut into
+ * the pulse at the next build (see the pulse timing model). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchSync(ViSession vi, ViConstString channelName,
                                                                ViBoolean sync);
+/* VORPEL_ATTR_PULSE_SWITCH_NORMAL: the idle state (0 or 1) of the
+ * pulse-switch output outside its window. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchNormal(ViSession vi, ViConstString channelName,
                                                                  ViBoolean normal);
-/* Acts on the channel list given when the session was opened. */
+/* VORPEL_ATTR_SYNCHRONIZATION_BIT31 (first) and _BIT30 (second): the two
+ * flags of the card's shared synchronization word, written at commit from
+ * the first channel the commit names. Takes no channel list: stores for the
+ * channels the session was opened with. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSynchronization(ViSession vi, ViBoolean first, ViBoolean second);
+/* VORPEL_ATTR_OPERATION_MODE, 0..3: the mode field of the channel's mode
+ * register, written at commit. In mode 3 the commit downloads no pattern: it
+ * sets only the output range and leaves the base level at
+ * VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, uncalibrated (self-calibration uses it). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOperationMode(ViSession vi, ViConstString channelName,
                                                              ViInt32 mode);
+/* VORPEL_ATTR_OUTPUT_MODE: VORPEL_VAL_OUTPUT_MODE_PULSE or
+ * VORPEL_VAL_OUTPUT_MODE_ALWG (arbitrary linear waveform), written at commit;
+ * another value is downloaded like ALWG without setting the card's mode
+ * bit. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputMode(ViSession vi, ViConstString channelName, ViInt32 mode);
+/* VORPEL_ATTR_PULSE_TYPE: VORPEL_VAL_PULSE_TYPE_SINGLE, or
+ * VORPEL_VAL_PULSE_TYPE_DOUBLE to add the additional pulse; any other value
+ * acts as single. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseType(ViSession vi, ViConstString channelName, ViInt32 type);
+/* VORPEL_ATTR_SEQUENCE_COUNT: written to the channel's sequence-count
+ * register at commit. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSequenceCount(ViSession vi, ViConstString channelName,
                                                              ViInt32 count);
+/* VORPEL_ATTR_PULSE_COUNT: how many times the pulse pattern repeats, 1..1000000;
+ * another count returns -4027 (not recorded) and stores nothing. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseCount(ViSession vi, ViConstString channelName, ViInt32 count);
-/* Acts on the channel list given when the session was opened. */
+/* VORPEL_ATTR_SYNCHRONIZATION_MODE: VORPEL_VAL_SYNCHRONIZATION_MODE_0..3,
+ * the two-bit field of the shared synchronization word, written at commit
+ * (another value leaves the field as the card holds it). Takes no channel
+ * list: stores for the channels the session was opened with. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSynchronizationMode(ViSession vi, ViInt32 mode);
+/* VORPEL_ATTR_OUTPUT_IMPEDANCE, ohms: the load the levels are given at
+ * (1e6 for an open load); levels become open-circuit levels x (1 + 50 / Z).
+ * The waveform builds refuse Z <= 0 or Z > 1e6 with -4021. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputImpedance(ViSession vi, ViConstString channelName,
                                                                ViReal64 impedance);
+/* VORPEL_ATTR_DURATION, seconds: written at commit as a 64-bit count of
+ * 5 ns; a negative duration, one that is not a number or one beyond the
+ * count gives -4002 at commit. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureDuration(ViSession vi, ViConstString channelName,
                                                         ViReal64 duration);
+/* VORPEL_ATTR_PULSE_PERIOD, seconds: 40 ns..10 s on a 5 ns grid, checked at
+ * the build. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulsePeriod(ViSession vi, ViConstString channelName,
                                                            ViReal64 period);
+/* VORPEL_ATTR_PULSE_SWITCH_DELAY, seconds: start of the pulse-switch window
+ * from the start of the period, on the 2.5 ns grid (checked at the build). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchDelay(ViSession vi, ViConstString channelName,
                                                                 ViReal64 delay);
+/* VORPEL_ATTR_PULSE_SWITCH_WIDTH, seconds: length of the pulse-switch
+ * window, on the 2.5 ns grid (checked at the build). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchWidth(ViSession vi, ViConstString channelName,
                                                                 ViReal64 width);
+/* VORPEL_ATTR_OUTPUT_DELAY, seconds: written at commit as a 32-bit count of
+ * 5 ns; a negative delay, one that is not a number or one beyond the count
+ * gives -4002 at commit. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputDelay(ViSession vi, ViConstString channelName,
                                                            ViReal64 delay);
+/* VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, volts: the base-level code written at
+ * commit, uncalibrated; the pattern download then writes the calibrated base
+ * level of the waveform over it, except in operation mode 3. A level with no
+ * output code in the channel's range gives -4022 at commit. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputBaseVoltage(ViSession vi, ViConstString channelName,
                                                                  ViReal64 voltage);
+/* The primary pulse (attributes 2017..2022): baseLevel and level in volts at
+ * the load, delay, width, leadingEdge and trailingEdge in seconds, as the
+ * pulse timing model describes them. Prints "//PULSE_DELAY : <ns>ns" once
+ * the delay is stored. Vorpel_CreatePulseWaveform checks the values. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePrimaryPulse(ViSession vi, ViConstString channelName,
                                                             ViReal64 baseLevel, ViReal64 level, ViReal64 delay,
                                                             ViReal64 width, ViReal64 leadingEdge,
                                                             ViReal64 trailingEdge);
+/* The additional pulse (attributes 2023..2028), the same six values; played
+ * only with VORPEL_VAL_PULSE_TYPE_DOUBLE, added to the primary pulse. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureAdditionalPulse(ViSession vi, ViConstString channelName,
                                                                ViReal64 baseLevel, ViReal64 level, ViReal64 delay,
                                                                ViReal64 width, ViReal64 leadingEdge,
                                                                ViReal64 trailingEdge);
-/* Switches the output relays at once. */
+/* Switches the output relays of the named channels on or off at once:
+ * touches the card. Returns 0, or the status of the first relay that did not
+ * switch (recorded); the other channel is switched all the same. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureRelaySwitch(ViSession vi, ViConstString channelName, ViBoolean on);
 
-/* ------------------------------------ waveforms, output control, triggers */
+/* =============================================================== waveforms */
 
+/* Builds the pulse pattern of each named channel from its stored pulse
+ * attributes (see the pulse timing model), replacing the channel's patterns:
+ * pattern 0 is the output, 1 the primary pulse alone, 2 the additional pulse
+ * alone. Touches no register. Returns 0 or the first check that failed
+ * (recorded): -4002 (pulse ends after the period, or a value that is not a
+ * number), -4019, -4020, -4021, -4022, -4023, -4024, -4025. A channel built
+ * before the failure stays built. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreatePulseWaveform(ViSession vi, ViConstString channelName);
+
+/* Checks the caller's waveform for the one named channel and stores a copy
+ * in the channel's store of 100; *handle receives its handle (0..99). Points
+ * are volts at the load and seconds (see ArbLineWaveform): 2..1024 points,
+ * point 0 at time 0, times on a 10 ns grid, every delta 20 ns..0.67108863 s.
+ * Touches no register. Returns 0, -4019..-4025 for a waveform the card
+ * cannot play, -5033 when the store is full, -4005 unless one channel is
+ * named; null: -4002. On a failure nothing is stored and *handle is left as
+ * it was. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineWaveform(ViSession vi, ViConstString channelName,
                                                             const ArbLineWaveform *waveform, ViInt32 *handle);
+
+/* Makes stored waveforms the output of the one named channel: entry k plays
+ * waveform handles[k], repeatCounts[k] times (0..2097151), one entry after
+ * the other; count 1..100 entries holding at most 1024 points in all (-4023
+ * beyond). A count of 0 or less leaves the channel without a waveform.
+ * -4004 for a count above 100 (nothing changes) or for a handle that names
+ * no stored waveform (the channel is then left without a waveform), -4002
+ * for a null array or a repeat count out of range, -4005 unless one channel
+ * is named. All recorded but -4005. The entries
+ * are copies: removing a waveform later does not change them. Touches no
+ * register. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineSequence(ViSession vi, ViConstString channelName,
                                                             const ViInt32 handles[], const ViInt32 repeatCounts[],
                                                             ViInt32 count);
+
+/* Frees the stored waveforms handles[0..count-1] of the one named channel;
+ * freeing a free handle does nothing. -4004 for a negative count or a handle
+ * outside 0..99, -4002 for a null array; then nothing is freed. Touches no
+ * register. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_RemoveArbLineWaveform(ViSession vi, ViConstString channelName,
                                                             const ViInt32 handles[], ViInt32 count);
+
+/* Copies the points of pattern patternIndex (0..99, else -4004) of the one
+ * named channel into *waveform: after a pulse build 0 is the output, 1 the
+ * primary and 2 the additional pulse; after a sequence build k is entry k.
+ * null: -4002. Touches no register. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetPulseWaveform(ViSession vi, ViConstString channelName,
                                                        ViInt32 patternIndex, ArbLineWaveform *waveform);
+
+/* ================================================================== output */
+
+/* Downloads to the card, for each named channel: the attributes with a
+ * register behind them that were stored since the last commit, the shared
+ * synchronization and pulse-switch words, the output control word (output
+ * on), then the channel's patterns (in operation mode 3 only the output
+ * range). Touches the card: about 22 ms per pattern point. Returns 0 and
+ * leaves the channels committed; -4026 for a channel without a waveform and
+ * -4001 for a running channel whose output is busy (neither recorded);
+ * -4002, -4021 or -4022 for a duration, delay, load or level the card
+ * cannot take (recorded, nothing written for it); or the status of the
+ * failing register access (recorded). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CommitWithChannels(ViSession vi, ViConstString channelName);
+
+/* Starts the named channels: commits each idle one first (statuses as
+ * Vorpel_CommitWithChannels), then sends the start strobe; the channels end
+ * running. A committed or running channel starts as it stands. Touches the
+ * card. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_InitiateWithChannels(ViSession vi, ViConstString channelName);
+
+/* Stops the named channels: switches their relays off, then sends the stop
+ * strobe (100 ms per channel); the channels end idle. Touches the card.
+ * Returns 0, the status of a failed strobe, or that of a relay that did not
+ * switch off (the output is stopped all the same); both recorded. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_AbortWithChannels(ViSession vi, ViConstString channelName);
+
+/* *done becomes VI_TRUE when the one named channel has finished or is not
+ * running, VI_FALSE while its output is busy. Reads the card only for a
+ * running channel. -4005 unless one channel is named; null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_IsDone(ViSession vi, ViConstString channelName, ViBoolean *done);
+
+/* Stops both channels with the stop strobe, whatever the session opened;
+ * the relays stay as they are. Both channels end idle. Touches the card. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_Disable(ViSession vi);
+
+/* The card has no triggers, hardware states, exported signals or channel
+ * names to report: the next seven check the handle and return 0; they read,
+ * store and write nothing (*state and name are left as they are). Output
+ * starts with Vorpel_InitiateWithChannels. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureDigitalEdgeStartTriggerWithChannels(ViSession vi,
                                                                                    ViConstString channelName,
                                                                                    ViConstString source,
@@ -419,33 +743,97 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ExportSignalWithChannels(ViSession vi, Vi
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetChannelName(ViSession vi, ViInt32 index, ViInt32 bufferSize,
                                                      ViChar name[]);
 
-/* ------------------------ board services, measurements, identity, calibration */
+/* ================================================ board and measurements */
 
+/* These touch the card; a failed register access ends the call and its
+ * status is recorded and returned. */
+
+/* Sets the card's two digital potentiometers: level1 and level2 to the
+ * first, level3 and level4 to the second, each as the 8-bit wiper code
+ * round(level x 0.223488), not clamped (9 gives 2, 450 gives 101; the
+ * bring-up uses 9, 450, 9, 450). 10 ms after every write. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureAD8402(ViSession vi, ViReal64 level1, ViReal64 level2,
                                                       ViReal64 level3, ViReal64 level4);
+/* Runs the setup sequence of the card's ADC9512 part (about 0.2 s). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureADC9512(ViSession vi);
+/* Writes the two 8-bit static-current settings (the bring-up uses 40 and
+ * 32), waits 1 s, then enables the static current. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureStaticCurrent(ViSession vi, ViUInt8 first, ViUInt8 second);
+/* Writes the 8-bit power status of the digital board. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_WriteDigitalBoradPowerStatus(ViSession vi, ViUInt8 status);
+/* Reads the card's fault latch: *faultBits receives its three fault bits
+ * (0..7, 0 when no fault is latched); when any status bit is set the latch
+ * is cleared afterwards. null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ErrorDetection(ViSession vi, ViUInt8 *faultBits);
+/* Clears the card's fault latch. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ContinueAfterError(ViSession vi);
+/* Measures the output voltage of the named channel with the card's monitor
+ * ADC, in volts; with both channels named *volts is channel 1's.
+ * null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetADCValue(ViSession vi, ViConstString channelName, ViReal64 *volts);
+/* Reads the card's five board converters, each converted from its counts c:
+ * value1 = c x 5 / 65535 / 2.96 / 0.01 (the sensor of temperature 0),
+ * value2 = c x 5 / 65535 / 2.91 / 1.5, value3..value5 = c x 5 / 65535. A
+ * failed read leaves the values read before it. Any pointer null: -4002,
+ * nothing read. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ReadAdcValues(ViSession vi, ViReal64 *value1, ViReal64 *value2,
                                                     ViReal64 *value3, ViReal64 *value4, ViReal64 *value5);
+/* The card's two voltage-monitor bits, each 0 or 1. null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetVoltMonitorValue(ViSession vi, ViUInt32 *bit0, ViUInt32 *bit1);
+/* Writes the card's firmware version as "vMM.mm.pp": at most 10 characters
+ * and a NUL, so pass 11 bytes or more. null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetVersion(ViSession vi, ViChar version[]);
+/* The two on-card temperatures in degrees Celsius, sensor 0 then sensor 1.
+ * null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetTemprature(ViSession vi, ViReal64 temperatures[2]);
-/* Copies "1.1.1381" and its NUL (9 bytes) into version unless it is null. */
+/* Copies "1.1.1381" and its NUL (9 bytes) into version unless it is null.
+ * Needs no session and touches nothing. */
 VORPEL_API void VORPEL_CALL Vorpel_GetLibVersion(ViChar version[]);
+
+/* ================================================= calibration and firmware */
+
+/* The three CalAdjust functions write six voltages of the one named channel
+ * into one of its calibration blocks in the card's flash, in the order of
+ * the calibration points -10, +10, 0 V (10 V range) and -40, +40, 0 V (40 V
+ * range); count is not read. -4005 unless one channel is named, -4002 for
+ * a null values pointer or a value that is not finite or beyond +-2147 V
+ * (nothing written). A failed flash transfer returns its status, also
+ * recorded as the last error. Touch the card. */
+
+/* Block 10 + channel: the output voltages measured at the six points (what
+ * self-calibration stores); a device reset and an external-calibration open
+ * load it. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CalAdjustVoltageLevel(ViSession vi, ViConstString channelName,
                                                             ViInt32 count, ViReal64 values[6]);
+/* Block 12 + channel: the monitor ADC's readings at the six points. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CalAdjustADCVoltageLevel(ViSession vi, ViConstString channelName,
                                                                ViInt32 count, ViReal64 values[6]);
+/* Block 8 + channel: the voltages an outside meter measured at the six
+ * points; an open with reset loads it. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CalExtAdjustVoltageLevel(ViSession vi, ViConstString channelName,
                                                                ViInt32 count, ViReal64 values[6]);
+/* Calibrates the named channel against the card's own monitor ADC: plays
+ * the six calibration points in operation mode 3, measures each, stores the
+ * corrected readings in block 10 + channel and reloads the output
+ * calibration. Leaves the channel's base voltage at 0 V, its output range at
+ * 40 V and its relay off. Touches the card, more than a second. Name one
+ * channel: with both, channel 0 is measured and storing fails with -4005.
+ * -4001 for a busy channel. The channel needs a built waveform, so that
+ * every point is really downloaded: a commit that fails at a point (-4026
+ * with nothing built) ends the run with that status and stores nothing. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SelfCalibration(ViSession vi, ViConstString channelName);
+/* Writes nothing: checks the handle and returns 0. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt32 info1, ViInt32 info2,
                                                            ViInt32 info3, ViInt32 info4, ViInt32 info5,
                                                            ViReal64 info6);
+/* Reprograms the card's configuration flash from the image file at
+ * imagePath (raw bytes, written unchanged from flash address 0x900000): first
+ * erases the whole 10 MiB update region (about 4 minutes), then programs
+ * 256-byte pages (about 0.6 s each), printing progress lines. -4009 when the
+ * file cannot be opened, -4002 for a null path or an image larger than the
+ * 10 MiB region (nothing written); -5075 when the file fails to read part-way. A failure part-way leaves the
+ * flash part-erased or part-written; there is no rollback. Touches the card;
+ * use the session for nothing else meanwhile. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_OnlineUpdate_U45(ViSession vi, ViConstString imagePath);
 
 #ifdef __cplusplus

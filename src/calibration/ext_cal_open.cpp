@@ -44,7 +44,7 @@ void StartFromIdentity(ChannelContext& channel, bool range40) {
     }
 }
 
-ViStatus InitExtCal(ViRsrc resourceName, ViConstString channelName, ViConstString range, ViConstString password,
+ViStatus InitExtCal(ViConstRsrc resourceName, ViConstString channelName, ViConstString range, ViConstString password,
                     ViSession* vi) {
     DriverSession* session = nullptr;
     ViStatus status = OpenAndRegister(resourceName, channelName, vi, &session);
@@ -83,7 +83,7 @@ ViStatus InitExtCal(ViRsrc resourceName, ViConstString channelName, ViConstStrin
 
 }  // namespace
 
-ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViRsrc resourceName, ViConstString channelName, ViConstString range,
+ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViConstRsrc resourceName, ViConstString channelName, ViConstString range,
                                                    ViConstString password, ViSession* vi) {
     return Guarded([&] { return InitExtCal(resourceName, channelName, range, password, vi); });
 }

@@ -59,9 +59,14 @@ ViStatus GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize, ViChar*
     if (errorCode == nullptr || description == nullptr) {
         return VORPEL_ERROR_INVALID_VALUE;
     }
-    *errorCode = session->lastErrorCode;
+    // The text handed out is always the one of the code handed out: an
+    // operation records its code without looking the text up, so the stored
+    // text may still belong to an earlier failure.
+    const ViStatus code = session->lastErrorCode;
+    const char* text = code == VI_SUCCESS ? "" : LookUpErrorMessage(*session, code);
+    *errorCode = code;
     // Pads a short text with NULs; a long one is cut without a terminator.
-    std::strncpy(description, session->lastErrorMessage, static_cast<size_t>(bufferSize));
+    std::strncpy(description, text, static_cast<size_t>(bufferSize));
     return bufferSize;
 }
 

@@ -1,6 +1,10 @@
 #include "frame/open_close.h"
 
 #include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
@@ -25,19 +29,48 @@ bool IsOurCard(ViSession vi) {
 }
 
 // An open that cannot hand out a session must not leave the VISA session it
-// opened behind, nor a handle the caller might use.
-ViStatus AbandonOpen(ViSession* vi, ViStatus status) {
-    platform::Visa().close(*vi);
-    *vi = 0;
+// opened behind.
+ViStatus AbandonOpen(ViSession opened, ViStatus status) {
+    platform::Visa().close(opened);
     return status;
+}
+
+// The record of an existing session for the handle, or a new one entered in
+// a free slot. The copy of the channel list is made before the record is
+// entered, so running out of memory never leaves a half-made session behind.
+ViStatus FindOrRegister(ViSession opened, ViConstRsrc resourceName, ViConstString channelName,
+                        DriverSession** session) {
+    DriverSession* record = FindSession(opened);
+    if (record != nullptr) {
+        *session = record;
+        return VI_SUCCESS;
+    }
+    std::optional<std::string> openChannelList;
+    if (channelName != nullptr) {
+        openChannelList = std::string(channelName);
+    }
+    record = RegisterSession(opened);
+    if (record == nullptr) {
+        return VORPEL_ERROR_VISA_ALLOC;
+    }
+    if (resourceName != nullptr) {
+        std::strncpy(record->resourceName, resourceName, sizeof record->resourceName - 1);
+    }
+    record->openChannelList = std::move(openChannelList);
+    *session = record;
+    return VI_SUCCESS;
 }
 
 }  // namespace
 
-ViStatus OpenAndRegister(ViRsrc resourceName, ViConstString channelName, ViSession* vi, DriverSession** session) {
+// *vi holds VI_NULL from the start and receives the handle only once a
+// session is registered for it: every way out that leaves no session leaves
+// no handle either, so a caller never holds a stale or uninitialised one.
+ViStatus OpenAndRegister(ViConstRsrc resourceName, ViConstString channelName, ViSession* vi, DriverSession** session) {
     if (vi == nullptr) {
         return VORPEL_ERROR_INVALID_VALUE;
     }
+    *vi = VI_NULL;
     ViStatus status = platform::LoadVisa();
     if (status != VI_SUCCESS) {
         return MapVisaStatus(status);
@@ -47,27 +80,24 @@ ViStatus OpenAndRegister(ViRsrc resourceName, ViConstString channelName, ViSessi
     if (status != VI_SUCCESS) {
         return MapVisaStatus(status);
     }
-    status = visa.open(DefaultResourceManager(), resourceName, 0, 0, vi);
+    // VISA's open takes the name as a plain string and only reads it.
+    ViSession opened = VI_NULL;
+    status = visa.open(DefaultResourceManager(), const_cast<ViRsrc>(resourceName), 0, 0, &opened);
     if (status != VI_SUCCESS) {
         return MapVisaStatus(status);
     }
-    if (!IsOurCard(*vi)) {
-        return AbandonOpen(vi, VORPEL_ERROR_DEVICE_NOT_FOUND);
+    if (!IsOurCard(opened)) {
+        return AbandonOpen(opened, VORPEL_ERROR_DEVICE_NOT_FOUND);
     }
-    DriverSession* record = FindSession(*vi);
-    if (record == nullptr) {
-        record = RegisterSession(*vi);
-        if (record == nullptr) {
-            return AbandonOpen(vi, VORPEL_ERROR_VISA_ALLOC);
-        }
-        if (resourceName != nullptr) {
-            std::strncpy(record->resourceName, resourceName, sizeof record->resourceName - 1);
-        }
-        if (channelName != nullptr) {
-            record->openChannelList = std::string(channelName);
-        }
+    try {
+        status = FindOrRegister(opened, resourceName, channelName, session);
+    } catch (const std::bad_alloc&) {
+        status = VORPEL_ERROR_VISA_ALLOC;
     }
-    *session = record;
+    if (status != VI_SUCCESS) {
+        return AbandonOpen(opened, status);
+    }
+    *vi = opened;
     return VI_SUCCESS;
 }
 

@@ -6,8 +6,9 @@ namespace vorpel {
 
 // Opens the card through VISA, checks its identity and registers (or reuses)
 // the session record for the handle. On success *vi holds the handle and
-// *session the record; on failure *vi is 0 unless the VISA open itself failed.
-ViStatus OpenAndRegister(ViRsrc resourceName, ViConstString channelName, ViSession* vi, DriverSession** session);
+// *session the record; on every failure *vi is VI_NULL and no VISA session
+// is left open.
+ViStatus OpenAndRegister(ViConstRsrc resourceName, ViConstString channelName, ViSession* vi, DriverSession** session);
 
 // Clears the record's handle, which frees its slot, and closes the VISA
 // session. 0 for a handle no session holds.

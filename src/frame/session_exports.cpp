@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kLongTransitionThreshold = 8e-06;  // seconds
 
-ViStatus Initialize(ViRsrc resourceName, ViConstString channelName, ViBoolean reset, ViSession* vi) {
+ViStatus Initialize(ViConstRsrc resourceName, ViConstString channelName, ViBoolean reset, ViSession* vi) {
     DriverSession* session = nullptr;
     ViStatus status = OpenAndRegister(resourceName, channelName, vi, &session);
     if (status != VI_SUCCESS) {
@@ -37,7 +37,7 @@ ViStatus Initialize(ViRsrc resourceName, ViConstString channelName, ViBoolean re
 
 }  // namespace
 
-ViStatus VORPEL_CALL Vorpel_InitializeWithChannels(ViRsrc resourceName, ViConstString channelName, ViBoolean reset,
+ViStatus VORPEL_CALL Vorpel_InitializeWithChannels(ViConstRsrc resourceName, ViConstString channelName, ViBoolean reset,
                                                    ViInt32 /*reserved*/, ViSession* vi) {
     return Guarded([&] { return Initialize(resourceName, channelName, reset, vi); });
 }

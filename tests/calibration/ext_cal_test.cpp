@@ -45,7 +45,7 @@ protected:
     void TearDown() override { unsetenv(kPasswordVariable); }
 
     ViStatus OpenExtCal(const char* list, const char* range, const char* password) {
-        return Vorpel_InitExtCalWithChannels(const_cast<ViRsrc>(kResource), list, range, password, &vi);
+        return Vorpel_InitExtCalWithChannels(kResource, list, range, password, &vi);
     }
 
     // Whether channel c's pair of one range is the identity, or the flash's.
@@ -177,7 +177,7 @@ TEST_F(ExtCalTest, CloseExtCalClosesLikeClose) {
 TEST_F(ExtCalTest, LongResourceNameIsKeptToNineteenCharacters) {
     const char* longName = "PXI0::10::INSTR::EXTCAL-CARD";
     visa.AddCard(longName);
-    ASSERT_EQ(Vorpel_InitExtCalWithChannels(const_cast<ViRsrc>(longName), "", "10V", "739", &vi), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_InitExtCalWithChannels(longName, "", "10V", "739", &vi), VI_SUCCESS);
     EXPECT_EQ(std::string(FindSession(vi)->resourceName), std::string(longName).substr(0, 19));
 }
 
@@ -199,7 +199,7 @@ TEST(ExtCalFaults, EveryCallOfOneOpen) {
         ResetSessionTableForTesting();
         PresetSelfCalBlocks(visa.AddCard("PXI0::10::INSTR"));
         ViSession vi = 0;
-        ASSERT_EQ(Vorpel_InitExtCalWithChannels(const_cast<ViRsrc>("PXI0::10::INSTR"), "", "40V", "739", &vi), 0);
+        ASSERT_EQ(Vorpel_InitExtCalWithChannels("PXI0::10::INSTR", "", "40V", "739", &vi), 0);
         for (const sim::TraceEntry& entry : visa.Trace()) {
             calls += entry.call == sim::Call::Pause ? 0 : 1;
         }
@@ -215,7 +215,7 @@ TEST(ExtCalFaults, EveryCallOfOneOpen) {
         visa.FailNthCall(n, kFault);
         ViSession vi = 0;
         const ViStatus status =
-            Vorpel_InitExtCalWithChannels(const_cast<ViRsrc>("PXI0::10::INSTR"), "", "40V", "739", &vi);
+            Vorpel_InitExtCalWithChannels("PXI0::10::INSTR", "", "40V", "739", &vi);
         DriverSession* session = vi != 0 ? FindSession(vi) : nullptr;
         if (status == VI_SUCCESS) {
             ASSERT_NE(session, nullptr);

@@ -55,7 +55,7 @@ protected:
         return reinterpret_cast<Fn>(symbol);
     }
 
-    ViStatus OpenWithReset(ViSession* vi) { return initialize_(const_cast<ViRsrc>(kResource), "", VI_TRUE, 0, vi); }
+    ViStatus OpenWithReset(ViSession* vi) { return initialize_(kResource, "", VI_TRUE, 0, vi); }
 
     void* driver_ = nullptr;
     void* card_ = nullptr;
@@ -92,9 +92,6 @@ TEST_F(SimcardBoard, APersistentPowerFaultRefusesTheOpenUntilItsCauseHasGone) {
     ViChar text[64] = {};
     EXPECT_EQ(getError_(vi, &code, sizeof text, text), static_cast<ViStatus>(sizeof text));
     EXPECT_EQ(code, VORPEL_ERROR_POWER_FAULT);
-    EXPECT_STREQ(text, "");  // the text comes with the sizing call
-    EXPECT_EQ(getError_(vi, nullptr, 0, nullptr), 31);
-    EXPECT_EQ(getError_(vi, &code, sizeof text, text), static_cast<ViStatus>(sizeof text));
     EXPECT_STREQ(text, "Power Fault when initializing.");
     EXPECT_EQ(close_(vi), VI_SUCCESS);
 

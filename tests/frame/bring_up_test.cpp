@@ -223,7 +223,7 @@ TEST_F(BringUpTest, TheFaultLatchDecidesWhetherTheOpenGoesOn) {
         latch.RaiseFaults(c.faultBits, c.persistent);
 
         ViSession vi = 0;
-        EXPECT_EQ(Vorpel_InitializeWithChannels(const_cast<ViRsrc>(kResource), "", VI_TRUE, 0, &vi), c.result);
+        EXPECT_EQ(Vorpel_InitializeWithChannels(kResource, "", VI_TRUE, 0, &vi), c.result);
         EXPECT_EQ(latch.Clears(), c.secondClear ? 2 : 1);
         DriverSession* session = FindSession(vi);
         ASSERT_NE(session, nullptr) << "the session stays registered either way";
@@ -240,7 +240,7 @@ TEST_F(BringUpTest, TheFaultLatchDecidesWhetherTheOpenGoesOn) {
 TEST_F(BringUpTest, APowerFaultIsReportedWithItsMessageAndTheSessionCanBeClosed) {
     Latch().RaiseFaults(0x10, true);
     ViSession vi = 0;
-    ASSERT_EQ(Vorpel_InitializeWithChannels(const_cast<ViRsrc>(kResource), "0", VI_TRUE, 0, &vi),
+    ASSERT_EQ(Vorpel_InitializeWithChannels(kResource, "0", VI_TRUE, 0, &vi),
               VORPEL_ERROR_POWER_FAULT);
     ViChar text[256] = {};
     ASSERT_EQ(Vorpel_GetError(vi, nullptr, 0, nullptr), 31);
@@ -294,7 +294,7 @@ TEST(BringUpFaults, EveryAccessOfTheBringUp) {
     constexpr const char* kCard = "PXI0::10::INSTR";
     constexpr ViStatus kFault = VI_ERROR_INV_OBJECT;
     const auto open = [&](ViSession* vi) {
-        return Vorpel_InitializeWithChannels(const_cast<ViRsrc>(kCard), "", VI_TRUE, 0, vi);
+        return Vorpel_InitializeWithChannels(kCard, "", VI_TRUE, 0, vi);
     };
 
     struct CallInfo {

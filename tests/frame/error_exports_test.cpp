@@ -35,16 +35,57 @@ TEST_F(ErrorExports, MessageLookupRecordsTheCodeForTheSizeProtocol) {
 TEST_F(ErrorExports, SizingCallBringsTheTextUpToDateWithTheRecordedCode) {
     // An operation recorded a code without looking its text up.
     FindSession(vi)->lastErrorCode = VORPEL_ERROR_VISA_TMO;
-    char description[64];
     ViStatus code = 0;
-    EXPECT_EQ(Vorpel_GetError(vi, &code, sizeof description, description), 64);
-    EXPECT_STREQ(description, "") << "no lookup has happened yet";
-
     const ViStatus size = Vorpel_GetError(vi, &code, 0, nullptr);
     EXPECT_EQ(size, static_cast<ViStatus>(std::strlen("Timeout expired before operation completed.") + 1));
+    EXPECT_STREQ(FindSession(vi)->lastErrorMessage, "Timeout expired before operation completed.");
+}
+
+// The buffer call hands out the code and the text that belongs to it, also
+// when no sizing call came first and the stored text is empty or still that
+// of an earlier failure.
+TEST_F(ErrorExports, BufferCallReturnsTheTextOfTheCodeItReturns) {
+    struct Case {
+        const char* name;
+        ViStatus earlierLookup;  // 0: none
+        ViStatus recorded;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no lookup yet", 0, VORPEL_ERROR_VISA_TMO, "Timeout expired before operation completed."},
+        {"text of an earlier failure", VORPEL_ERROR_DEVICE_NOT_FOUND, VORPEL_ERROR_TIME_RELATION,
+         "Time parameter logical relationship error."},
+        {"unknown code", 0, -4017, "Unknown system error"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Vorpel_ClearError(vi), VI_SUCCESS);
+        char sink[256];
+        if (c.earlierLookup != 0) {
+            Vorpel_error_message(vi, c.earlierLookup, sink);
+        }
+        FindSession(vi)->lastErrorCode = c.recorded;
+        ViStatus code = 0;
+        char description[64];
+        EXPECT_EQ(Vorpel_GetError(vi, &code, sizeof description, description), 64) << c.name;
+        EXPECT_EQ(code, c.recorded) << c.name;
+        EXPECT_STREQ(description, c.text) << c.name;
+    }
+}
+
+TEST_F(ErrorExports, BufferCallStraightAfterAFailedOperationReportsThatFailure) {
+    char sink[256];
+    Vorpel_error_message(vi, VORPEL_ERROR_DEVICE_NOT_FOUND, sink);  // an earlier text is stored
+    ASSERT_EQ(Vorpel_ConfigureOutputImpedance(vi, "0", 0.0), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_CreatePulseWaveform(vi, "0"), VORPEL_ERROR_RESISTANCE_RANGE);
+
+    ViStatus code = 0;
+    char description[64];
     EXPECT_EQ(Vorpel_GetError(vi, &code, sizeof description, description), 64);
-    EXPECT_EQ(code, VORPEL_ERROR_VISA_TMO);
-    EXPECT_STREQ(description, "Timeout expired before operation completed.");
+    EXPECT_EQ(code, VORPEL_ERROR_RESISTANCE_RANGE);
+    EXPECT_STREQ(description, "Resistance value is out of valid range.");
+    // The sizing call that follows agrees with what was handed out.
+    EXPECT_EQ(Vorpel_GetError(vi, &code, 0, nullptr),
+              static_cast<ViStatus>(std::strlen("Resistance value is out of valid range.") + 1));
 }
 
 TEST_F(ErrorExports, ShortBufferGetsACutUnterminatedTextAndLongOneIsPadded) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/not_implemented.h"
 #include "frame/session_table.h"
 #include "support/sim_fixture.h"
 
@@ -17,7 +16,7 @@ using testing::SimulatedCardTest;
 class SessionLifecycle : public SimulatedCardTest {
 protected:
     ViStatus OpenResource(const char* resource, ViSession* vi, const char* list = "") {
-        return Vorpel_InitializeWithChannels(const_cast<ViRsrc>(resource), list, VI_FALSE, 0, vi);
+        return Vorpel_InitializeWithChannels(resource, list, VI_FALSE, 0, vi);
     }
 
     int CallsOf(sim::Call call) const {
@@ -194,17 +193,6 @@ TEST_F(SessionLifecycle, HandleCheckOnlyExportsAnswerForTheHandleAndTouchNothing
     EXPECT_TRUE(visa.Trace().empty());
     EXPECT_EQ(session->lastErrorCode, -4020);
     EXPECT_EQ(session->selectedCount, 2) << "the channel lists they take are not parsed";
-}
-
-TEST_F(SessionLifecycle, UnbuiltOperationsRunTheCallFrameBeforeReportingNotImplemented) {
-    // The shared body itself, so the test outlives whichever exports are
-    // still waiting for theirs.
-    const ViSession vi = Open("0");
-    EXPECT_EQ(NotImplemented(vi + 99, "0"), VORPEL_ERROR_DEVICE_NOT_FOUND);
-    EXPECT_EQ(NotImplemented(vi, "1"), VORPEL_ERROR_DEVICE_NOT_FOUND);
-    EXPECT_EQ(FindSession(vi)->lastErrorCode, 0);
-    EXPECT_EQ(NotImplemented(vi, "0"), VORPEL_ERROR_VISA_NIMPL_OPER);
-    EXPECT_EQ(FindSession(vi)->lastErrorCode, VORPEL_ERROR_VISA_NIMPL_OPER);
 }
 
 TEST(LibraryVersion, IsCopiedWithItsTerminatorUnlessTheBufferIsNull) {

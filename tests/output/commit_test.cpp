@@ -191,7 +191,7 @@ TEST(CommitFaults, EveryAccessOfOneCommit) {
     const auto prepare = [](sim::VisaSystem& visa, ViSession* vi) {
         ResetSessionTableForTesting();
         visa.AddCard("PXI0::10::INSTR");
-        ASSERT_EQ(Vorpel_InitializeWithChannels(const_cast<ViRsrc>("PXI0::10::INSTR"), "", VI_FALSE, 0, vi), 0);
+        ASSERT_EQ(Vorpel_InitializeWithChannels("PXI0::10::INSTR", "", VI_FALSE, 0, vi), 0);
         for (ChannelContext& channel : FindSession(*vi)->channels) {
             channel.g_KB_10V_k_single = 1.0;
         }

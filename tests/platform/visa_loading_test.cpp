@@ -23,9 +23,10 @@ TEST(VisaLoading, MissingLibraryOrEntryPointsGiveLibraryNotFound) {
     ResetSessionTableForTesting();
     // A path that does not exist, and a real library without the VISA calls.
     for (const char* path : {"/nonexistent/libvisa-missing.so", "libm.so.6"}) {
-        ViSession vi = 0;
+        ViSession vi = 0xBEEF;  // a stale handle must not survive the failed open
         EXPECT_EQ(OpenWithLibrary(path, &vi), VORPEL_ERROR_VISA_LIBRARY_NFOUND) << path;
-        EXPECT_EQ(FindSession(vi), nullptr);
+        EXPECT_EQ(vi, static_cast<ViSession>(VI_NULL)) << path;
+        EXPECT_EQ(FindSession(0xBEEF), nullptr);
     }
 }
 

@@ -50,7 +50,7 @@ SimulatedCardTest::~SimulatedCardTest() { ResetSessionTableForTesting(); }
 
 ViSession SimulatedCardTest::Open(const char* channelList, ViBoolean reset) {
     ViSession vi = 0;
-    const ViStatus status = Vorpel_InitializeWithChannels(const_cast<ViRsrc>(kResource), channelList, reset, 0, &vi);
+    const ViStatus status = Vorpel_InitializeWithChannels(kResource, channelList, reset, 0, &vi);
     EXPECT_EQ(status, VI_SUCCESS) << "open with channel list \"" << (channelList ? channelList : "(null)") << "\"";
     return vi;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands.h"
 #include "vorpel.h"
 
 #if !defined(_WIN32)
@@ -75,8 +76,13 @@ int Demo(const char* resource) {
     std::printf("Vorpel driver %s\n", version);
 
     ViSession vi = 0;
-    const ViStatus opened = Vorpel_InitializeWithChannels(const_cast<ViRsrc>(resource), "", VI_TRUE, 0, &vi);
+    const ViStatus opened = Vorpel_InitializeWithChannels(resource, "", VI_TRUE, 0, &vi);
     if (!Step(vi, "open both channels with reset", opened)) {
+        // A failed open leaves no session to ask for the text.
+        char code[16];
+        std::snprintf(code, sizeof code, "%ld", static_cast<long>(opened));
+        char* codes[] = {code};
+        vorpel::tool::Explain(1, codes);
         std::printf("Is VORPEL_VISA_LIBRARY set to a VISA library (or the simulated card's)?\n");
         return 1;
     }
@@ -120,8 +126,11 @@ int Demo(const char* resource) {
 void Usage() {
     std::printf(
         "usage: vorpel demo [resource]\n"
-        "  demo   open the card (default %s), play a pulse train on channel 0,\n"
-        "         stop it and close; with the simulated card, show what it played\n"
+        "       vorpel explain STATUS...\n"
+        "  demo      open the card (default %s), play a pulse train on channel 0,\n"
+        "            stop it and close; with the simulated card, show what it played\n"
+        "  explain   print the text of driver statuses (an open that fails leaves\n"
+        "            no session to ask for it)\n"
         "The VISA library is the one named by VORPEL_VISA_LIBRARY, else the system's.\n",
         kDefaultResource);
 }
@@ -131,6 +140,9 @@ void Usage() {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) {
         return Demo(argc >= 3 ? argv[2] : kDefaultResource);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "explain") == 0) {
+        return vorpel::tool::Explain(argc - 2, argv + 2);
     }
     Usage();
     return argc >= 2 ? 2 : 0;

@@ -1,0 +1,20 @@
+# Runs COMMAND with the arguments in ARGS (separated by "|") and fails unless
+# it exits 0 and its standard output holds every line of EXPECT (separated by
+# "|"), in that order.
+string(REPLACE "|" ";" arguments "${ARGS}")
+execute_process(COMMAND "${COMMAND}" ${arguments} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+message("${output}${errors}")
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "exited with ${result}")
+endif()
+string(REPLACE "|" ";" expected_lines "${EXPECT}")
+set(rest "${output}")
+foreach(line IN LISTS expected_lines)
+  string(FIND "${rest}" "${line}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing, or out of order: \"${line}\"")
+  endif()
+  string(LENGTH "${line}" line_length)
+  math(EXPR after "${at} + ${line_length}")
+  string(SUBSTRING "${rest}" ${after} -1 rest)
+endforeach()
