@@ -1,0 +1,29 @@
+# The Python package (python/vorpel): installed where Debian's system Python
+# looks for a /usr or /usr/local prefix (lib/python3/dist-packages), with a
+# note of where the library lies relative to it, so the installed package
+# finds the installed library wherever the prefix is moved.
+set(VORPEL_PYTHON "/usr/bin/python3" CACHE FILEPATH "The interpreter the Python package is tested with")
+set(VORPEL_PYTHON_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/python3/dist-packages"
+    CACHE STRING "Where cmake --install puts the Python package, relative to the prefix")
+
+file(RELATIVE_PATH python_package_to_libdir "${CMAKE_INSTALL_PREFIX}/${VORPEL_PYTHON_INSTALL_DIR}/vorpel"
+     "${CMAKE_INSTALL_FULL_LIBDIR}")
+file(WRITE "${PROJECT_BINARY_DIR}/python/_installed.py"
+     "# Written by the build: the installed driver library's folder.\n"
+     "import os\n\n"
+     "LIBRARY_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "
+     "\"${python_package_to_libdir}\"))\n")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/python/vorpel" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}"
+        PATTERN "__pycache__" EXCLUDE)
+install(FILES "${PROJECT_BINARY_DIR}/python/_installed.py" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}/vorpel")
+
+# pytest with the system interpreter, against the library just built. Not in
+# a sanitizer build: its library cannot be loaded into an interpreter that
+# was not started with the sanitizer runtime.
+if(VORPEL_BUILD_TESTS AND NOT VORPEL_SANITIZE)
+  add_test(NAME python_package
+           COMMAND "${VORPEL_PYTHON}" -m pytest -q -p no:cacheprovider "${PROJECT_SOURCE_DIR}/python/tests")
+  set_tests_properties(python_package PROPERTIES
+                       LABELS python TIMEOUT 600 WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+                       ENVIRONMENT "VORPEL_LIBRARY=$<TARGET_FILE:vorpel>;PYTHONDONTWRITEBYTECODE=1")
+endif()

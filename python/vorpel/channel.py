@@ -1,0 +1,262 @@
+"""A channel of the card: its attributes as properties in SI units, the
+waveform builders and run control."""
+import ctypes
+import time
+
+from . import _api
+from . import constants as _c
+
+_BOOL, _INT, _REAL = "ViBoolean", "ViInt32", "ViReal64"
+
+
+class _Attribute:
+    """A per-channel attribute as a property; setting only stores it (the
+    next commit or build uses it)."""
+
+    def __init__(self, attribute_id, kind, doc):
+        self.id = attribute_id
+        self.kind = kind
+        self.__doc__ = doc
+
+    def __set_name__(self, owner, name):
+        self.name = name
+
+    def __get__(self, channel, owner=None):
+        if channel is None:
+            return self
+        value = getattr(_api, self.kind)()
+        channel.card.call("Vorpel_GetAttribute" + self.kind, channel.name, self.id, ctypes.byref(value))
+        return bool(value.value) if self.kind == _BOOL else value.value
+
+    def __set__(self, channel, value):
+        value = float(value) if self.kind == _REAL else int(value)
+        channel.card.call("Vorpel_SetAttribute" + self.kind, channel.name, self.id, value)
+
+
+def _points(points):
+    """[(time s, level V, marker)] from rows of (time, level[, marker])."""
+    rows = []
+    for row in points:
+        marker = int(row[2]) if len(row) > 2 else 0
+        rows.append((float(row[0]), float(row[1]), marker))
+    return rows
+
+
+class Waveform:
+    """An arbitrary linear waveform stored in a channel (handle 0..99)."""
+
+    def __init__(self, channel, handle):
+        self.channel = channel
+        self.handle = handle
+
+    def __repr__(self):
+        return "<vorpel.Waveform %d on channel %d>" % (self.handle, self.channel.index)
+
+
+class Channel:
+    """Channel 0 or 1 of an open Card. Levels are volts at the load given by
+    output_impedance; times are seconds."""
+
+    # fmt: off
+    output_enabled = _Attribute(_c.VORPEL_ATTR_OUTPUT_ENABLED, _BOOL, "Output enabled (bool); stored only.")
+    analog_filter_enabled = _Attribute(_c.VORPEL_ATTR_ANALOG_FILTER_ENABLED, _BOOL, "Analog filter (bool); stored only.")
+    hold_after_measurement = _Attribute(_c.VORPEL_ATTR_HOLD_AFTER_MEASUREMENT, _BOOL, "Hold after measurement (bool); written at commit.")
+    pulse_switch_sync = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_SYNC, _BOOL, "Cut the pulse-switch window into the pulse (bool).")
+    pulse_switch_normal = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_NORMAL, _BOOL, "Idle state of the pulse-switch output (bool).")
+    synchronization_bit31 = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_BIT31, _BOOL, "Synchronization flag bit 31 (bool); written at commit.")
+    synchronization_bit30 = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_BIT30, _BOOL, "Synchronization flag bit 30 (bool); written at commit.")
+    operation_mode = _Attribute(_c.VORPEL_ATTR_OPERATION_MODE, _INT, "Operation mode 0..3 (int); written at commit.")
+    output_mode = _Attribute(_c.VORPEL_ATTR_OUTPUT_MODE, _INT, "VORPEL_VAL_OUTPUT_MODE_PULSE or _ALWG (int); written at commit.")
+    pulse_type = _Attribute(_c.VORPEL_ATTR_PULSE_TYPE, _INT, "VORPEL_VAL_PULSE_TYPE_SINGLE or _DOUBLE (int).")
+    sequence_count = _Attribute(_c.VORPEL_ATTR_SEQUENCE_COUNT, _INT, "Sequence count (int); written at commit.")
+    pulse_count = _Attribute(_c.VORPEL_ATTR_PULSE_COUNT, _INT, "Times the pulse pattern repeats, 1..1000000 (int).")
+    synchronization_mode = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_MODE, _INT, "VORPEL_VAL_SYNCHRONIZATION_MODE_0..3 (int).")
+    output_impedance = _Attribute(_c.VORPEL_ATTR_OUTPUT_IMPEDANCE, _REAL, "Load the levels are given at, ohms (1e6: open load).")
+    duration = _Attribute(_c.VORPEL_ATTR_DURATION, _REAL, "Duration, seconds; written at commit in 5 ns steps.")
+    primary_pulse_base_level = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL, _REAL, "Primary pulse base level, volts at the load.")
+    primary_pulse_level = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_LEVEL, _REAL, "Primary pulse level, volts at the load.")
+    primary_pulse_delay = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_DELAY, _REAL, "Primary pulse delay, seconds (2.5 ns grid).")
+    primary_pulse_width = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_WIDTH, _REAL, "Primary pulse width, seconds (2.5 ns grid).")
+    primary_pulse_leading_edge = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_LEADING_EDGE, _REAL, "Primary pulse 10-90 % leading edge, seconds (2 ns grid).")
+    primary_pulse_trailing_edge = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_TRAILING_EDGE, _REAL, "Primary pulse 10-90 % trailing edge, seconds (2 ns grid).")
+    additional_pulse_base_level = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_BASE_LEVEL, _REAL, "Additional pulse base level, volts at the load.")
+    additional_pulse_level = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_LEVEL, _REAL, "Additional pulse level, volts at the load.")
+    additional_pulse_delay = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_DELAY, _REAL, "Additional pulse delay, seconds.")
+    additional_pulse_width = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_WIDTH, _REAL, "Additional pulse width, seconds.")
+    additional_pulse_leading_edge = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_LEADING_EDGE, _REAL, "Additional pulse leading edge, seconds.")
+    additional_pulse_trailing_edge = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_TRAILING_EDGE, _REAL, "Additional pulse trailing edge, seconds.")
+    pulse_period = _Attribute(_c.VORPEL_ATTR_PULSE_PERIOD, _REAL, "Pulse period, seconds (40 ns .. 10 s, 5 ns grid).")
+    pulse_switch_delay = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_DELAY, _REAL, "Start of the pulse-switch window, seconds.")
+    pulse_switch_width = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_WIDTH, _REAL, "Length of the pulse-switch window, seconds.")
+    output_delay = _Attribute(_c.VORPEL_ATTR_OUTPUT_DELAY, _REAL, "Output delay, seconds; written at commit in 5 ns steps.")
+    output_base_voltage = _Attribute(_c.VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, _REAL, "Base voltage, volts (uncalibrated); written at commit.")
+    # fmt: on
+
+    def __init__(self, card, index):
+        self.card = card
+        self.index = index
+        self.name = str(index).encode()
+
+    def __repr__(self):
+        return "<vorpel.Channel %d of %r>" % (self.index, self.card)
+
+    def _call(self, function, *args):
+        self.card.call(function, self.name, *args)
+
+    # ------------------------------------------------------------ waveforms
+    def pulse(self, level=0.5, width=5e-7, base=0.0, delay=0.0, leading_edge=1e-7, trailing_edge=1e-7,
+              period=None, count=None):
+        """Builds a single pulse train: base and level in volts at the load;
+        delay, width, leading_edge and trailing_edge (10-90 %) in seconds;
+        period in seconds and count (repeats) if given, else as stored.
+        Touches no register: commit() or initiate() downloads it. Raises
+        WaveformError for a pulse the card cannot play."""
+        self._call("Vorpel_ConfigurePulseType", _c.VORPEL_VAL_PULSE_TYPE_SINGLE)
+        self._configure_pulse("Vorpel_ConfigurePrimaryPulse", base, level, delay, width, leading_edge,
+                              trailing_edge)
+        self._build(period, count)
+
+    def double_pulse(self, primary, additional, period=None, count=None):
+        """Builds a double pulse: `primary` and `additional` are dicts (or
+        tuples in the order base, level, delay, width, leading_edge,
+        trailing_edge) of pulse() arguments; their levels add. Period in
+        seconds and count as in pulse()."""
+        self._call("Vorpel_ConfigurePulseType", _c.VORPEL_VAL_PULSE_TYPE_DOUBLE)
+        for function, values in (("Vorpel_ConfigurePrimaryPulse", primary),
+                                 ("Vorpel_ConfigureAdditionalPulse", additional)):
+            if isinstance(values, dict):
+                values = _pulse_values(**values)
+            self._configure_pulse(function, *values)
+        self._build(period, count)
+
+    def _configure_pulse(self, function, base, level, delay, width, leading_edge, trailing_edge):
+        self._call(function, *[float(v) for v in (base, level, delay, width, leading_edge, trailing_edge)])
+
+    def _build(self, period, count):
+        self._call("Vorpel_ConfigureOutputMode", _c.VORPEL_VAL_OUTPUT_MODE_PULSE)
+        if period is not None:
+            self._call("Vorpel_ConfigurePulsePeriod", float(period))
+        if count is not None:
+            self._call("Vorpel_ConfigurePulseCount", int(count))
+        self._call("Vorpel_CreatePulseWaveform")
+
+    def arb(self, points, relative_levels=False, durations=False):
+        """Stores an arbitrary linear waveform and returns it as a Waveform.
+        `points` are rows (time s, level V[, marker 0/1]), e.g. a list of
+        tuples or an N x 2 numpy array: 2..1024 points, the first at time 0,
+        times on a 10 ns grid. With durations, times are the lengths of the
+        deltas; with relative_levels, levels after the first are increments."""
+        rows = _points(points)
+        if not 2 <= len(rows) <= _api.MAX_WAVEFORM_POINTS:
+            raise ValueError("a waveform has 2..%d points, not %d" % (_api.MAX_WAVEFORM_POINTS, len(rows)))
+        record = _api.ArbLineWaveform()
+        record.PointCount = len(rows)
+        record.LevelMode = 1 if relative_levels else 0
+        record.TimeMode = 1 if durations else 0
+        for point, (at, level, marker) in zip(record.Points, rows):
+            point.Time, point.Level, point.Marker = at, level, marker
+        handle = _api.ViInt32(-1)
+        self._call("Vorpel_CreateArbLineWaveform", ctypes.byref(record), ctypes.byref(handle))
+        return Waveform(self, handle.value)
+
+    def sequence(self, entries):
+        """Makes stored waveforms this channel's output: `entries` are
+        (waveform, repeats) pairs, waveform a Waveform or its handle, repeats
+        0..2097151; 1..100 entries and at most 1024 points in all. Switches
+        the channel to arbitrary-waveform output."""
+        entries = list(entries)
+        handles = (_api.ViInt32 * max(len(entries), 1))()
+        repeats = (_api.ViInt32 * max(len(entries), 1))()
+        for k, (waveform, count) in enumerate(entries):
+            handles[k] = waveform.handle if isinstance(waveform, Waveform) else int(waveform)
+            repeats[k] = int(count)
+        self._call("Vorpel_ConfigureOutputMode", _c.VORPEL_VAL_OUTPUT_MODE_ALWG)
+        self._call("Vorpel_CreateArbLineSequence", handles, repeats, len(entries))
+
+    def remove(self, waveforms):
+        """Frees stored waveforms (Waveform objects or handles)."""
+        waveforms = list(waveforms)
+        handles = (_api.ViInt32 * max(len(waveforms), 1))(
+            *[w.handle if isinstance(w, Waveform) else int(w) for w in waveforms])
+        self._call("Vorpel_RemoveArbLineWaveform", handles, len(waveforms))
+
+    def points(self, pattern=0):
+        """The points of a built pattern as [(time s, level V, marker)]:
+        after a pulse build 0 is the output, 1 the primary and 2 the
+        additional pulse; after a sequence, pattern k is entry k."""
+        record = _api.ArbLineWaveform()
+        self._call("Vorpel_GetPulseWaveform", int(pattern), ctypes.byref(record))
+        return [(p.Time, p.Level, p.Marker) for p in record.Points[: max(record.PointCount, 0)]]
+
+    # ---------------------------------------------------------- run control
+    def commit(self):
+        """Downloads the channel's settings and pattern to the card (about
+        22 ms per pattern point)."""
+        self._call("Vorpel_CommitWithChannels")
+
+    def initiate(self):
+        """Starts the channel, committing it first when it is idle."""
+        self._call("Vorpel_InitiateWithChannels")
+
+    def abort(self):
+        """Switches the relay off and stops the output (100 ms)."""
+        self._call("Vorpel_AbortWithChannels")
+
+    def is_done(self):
+        """True when the channel has finished playing or is not running."""
+        done = _api.ViBoolean()
+        self._call("Vorpel_IsDone", ctypes.byref(done))
+        return bool(done.value)
+
+    def wait_done(self, timeout=10.0, poll=0.01):
+        """Polls is_done() every `poll` seconds; True once done, False when
+        `timeout` seconds passed first."""
+        deadline = time.monotonic() + timeout
+        while not self.is_done():
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(poll)
+        return True
+
+    def relay(self, on):
+        """Switches the channel's output relay on or off at once."""
+        self._call("Vorpel_ConfigureRelaySwitch", bool(on))
+
+    # ------------------------------------------------------ measurements
+    def output_voltage(self):
+        """The channel's output voltage from the card's monitor ADC, volts."""
+        volts = _api.ViReal64()
+        self._call("Vorpel_GetADCValue", ctypes.byref(volts))
+        return volts.value
+
+    def last_error_values(self):
+        """The two values the card latched at the channel's last output
+        error, (first, second) as the header converts them."""
+        first, second = _api.ViReal64(), _api.ViReal64()
+        self._call("Vorpel_GetLastErrorValue", ctypes.byref(first), ctypes.byref(second))
+        return first.value, second.value
+
+    # ------------------------------------------------------- calibration
+    def self_calibrate(self):
+        """Calibrates the channel against the card's monitor ADC and stores
+        the result in flash (more than a second). Needs a built waveform."""
+        self._call("Vorpel_SelfCalibration")
+
+    def store_calibration(self, volts, kind="output"):
+        """Writes six voltages at the calibration points (-10, +10, 0 V in the
+        10 V range, then -40, +40, 0 V in the 40 V range) into the channel's
+        calibration block in flash. kind: "output" (measured output
+        voltages), "adc" (monitor ADC readings) or "external" (an outside
+        meter's readings)."""
+        functions = {"output": "Vorpel_CalAdjustVoltageLevel", "adc": "Vorpel_CalAdjustADCVoltageLevel",
+                     "external": "Vorpel_CalExtAdjustVoltageLevel"}
+        if kind not in functions:
+            raise ValueError("kind is one of %s, not %r" % (", ".join(functions), kind))
+        values = [float(v) for v in volts]
+        if len(values) != 6:
+            raise ValueError("six calibration voltages, not %d" % len(values))
+        self._call(functions[kind], 6, (_api.ViReal64 * 6)(*values))
+
+
+def _pulse_values(level=0.5, width=5e-7, base=0.0, delay=0.0, leading_edge=1e-7, trailing_edge=1e-7):
+    return base, level, delay, width, leading_edge, trailing_edge
