@@ -34,3 +34,25 @@ def test_pip_installs_the_package_offline(tmp_path):
     where, version = check.stdout.split()
     assert where.startswith(str(target))
     assert version == "1.1.1381"
+
+
+def test_cmake_install_places_a_package_that_finds_its_library(tmp_path):
+    build = os.environ.get("VORPEL_BUILD_DIR")
+    cmake = os.environ.get("VORPEL_CMAKE", "cmake")
+    if not build:
+        pytest.skip("run by ctest, which names the build tree in VORPEL_BUILD_DIR")
+    prefix = tmp_path / "prefix"
+    install = subprocess.run([cmake, "--install", build, "--prefix", str(prefix)], capture_output=True, text=True)
+    assert install.returncode == 0, install.stdout + install.stderr
+    # Moved after installing: the package finds the library relative to itself.
+    moved = tmp_path / "moved"
+    shutil.move(str(prefix), str(moved))
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("VORPEL_")}
+    environment["PYTHONPATH"] = str(moved / "lib" / "python3" / "dist-packages")
+    check = subprocess.run(
+        [sys.executable, "-c",
+         "import vorpel\nwith vorpel.sim.open(reset=False) as card: print(vorpel.library()._name)"],
+        capture_output=True, text=True, cwd=str(tmp_path), env=environment,
+    )
+    assert check.returncode == 0, check.stderr
+    assert check.stdout.strip().splitlines()[-1].startswith(str(moved / "lib"))
