@@ -16,9 +16,13 @@ from .errors import VorpelError, SessionError, WaveformError, VisaError, status_
 from ._loader import LibraryNotFoundError, library
 from .card import Card, open
 from .channel import Channel, Waveform
-from . import sim
+from . import constants, sim
 
 __version__ = "1.1.1381"
+
+__all__ = ["open", "Card", "Channel", "Waveform", "VorpelError", "SessionError", "WaveformError", "VisaError",
+           "LibraryNotFoundError", "status_name", "library", "library_version", "sim", "constants"] + [
+    name for name in dir(constants) if name.startswith("VORPEL_")]
 
 
 def library_version():
