@@ -1,6 +1,6 @@
 // How close the library's pauses come to the time asked for: 2,000 real
 // pauses of 1 ms and of 2 ms, each timed on the monotonic clock. Reported:
-// mean and 99th-percentile overshoot in microseconds and the ratio of wall
+// mean, median and 99th-percentile overshoot in microseconds and the ratio of wall
 // time to requested time over the whole run.
 #include <benchmark/benchmark.h>
 
@@ -36,6 +36,9 @@ void BM_Pause(benchmark::State& state) {
     }
     std::sort(overshootUs.begin(), overshootUs.end());
     state.counters["mean_overshoot_us"] = sum / kPauses;
+    // The median shows the usual wake-up when other work on the machine
+    // stretches a few pauses (which the mean and the 99th percentile feel).
+    state.counters["median_overshoot_us"] = overshootUs[static_cast<size_t>(kPauses / 2)];
     state.counters["p99_overshoot_us"] = overshootUs[static_cast<size_t>(kPauses * 99 / 100)];
     state.counters["min_overshoot_us"] = overshootUs.front();
     state.counters["wall_over_requested"] = wallSeconds / (kPauses * static_cast<double>(ms) / 1000.0);
