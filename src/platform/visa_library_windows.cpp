@@ -51,8 +51,9 @@ bool WaitOnTimer(HANDLE timer, LONGLONG units) {
            WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0;
 }
 
-// Performance-counter counts as a number of `unit`s per second, rounded up;
-// split so that long pauses cannot overflow.
+// `counts` ticks of a clock running at `frequency` per second, as ticks of
+// one running at `unitsPerSecond`, rounded up; split so that long pauses
+// cannot overflow.
 LONGLONG CeilUnits(LONGLONG counts, LONGLONG frequency, LONGLONG unitsPerSecond) {
     return counts / frequency * unitsPerSecond + (counts % frequency * unitsPerSecond + frequency - 1) / frequency;
 }
