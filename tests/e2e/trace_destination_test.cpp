@@ -57,7 +57,8 @@ protected:
     ProbeRun RunProbe(std::optional<std::string> trace) {
         std::vector<std::string> variables;
         for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::strncmp(*entry, "VORPEL_TRACE=", 13) != 0 && std::strncmp(*entry, "VORPEL_VISA_LIBRARY=", 20) != 0) {
+            if (std::strncmp(*entry, "VORPEL_TRACE=", 13) != 0 &&
+                std::strncmp(*entry, "VORPEL_VISA_LIBRARY=", 20) != 0) {
                 variables.emplace_back(*entry);
             }
         }
@@ -133,9 +134,8 @@ TEST_F(TraceDestination, AnUnwritablePathSendsTheLinesToStandardOutputWithOneWar
     const ProbeRun run = RunProbe(path);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, kTraceOnStdout);
-    const std::string warning =
-        "vorpel: VORPEL_TRACE: cannot append to \"" + path + "\" (No such file or directory); " +
-        "trace lines go to standard output\n";
+    const std::string warning = "vorpel: VORPEL_TRACE: cannot append to \"" + path +
+                                "\" (No such file or directory); " + "trace lines go to standard output\n";
     EXPECT_EQ(run.err, "probe: start\n" + warning + "probe: end\n");
 }
 
