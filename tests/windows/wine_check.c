@@ -119,12 +119,12 @@ int main(void) {
     }
 
     Check("open both channels with reset", initialize(resource, "", VI_TRUE, 0, &vi) == VI_SUCCESS && vi != 0);
-    Check("set and get a real attribute",
-          setReal(vi, "0", VORPEL_ATTR_PULSE_PERIOD, 2e-6) == VI_SUCCESS &&
-              getReal(vi, "0", VORPEL_ATTR_PULSE_PERIOD, &period) == VI_SUCCESS && period == 2e-6);
-    Check("set and get an integer attribute",
-          setInt(vi, "0", VORPEL_ATTR_PULSE_COUNT, 3) == VI_SUCCESS &&
-              getInt(vi, "0", VORPEL_ATTR_PULSE_COUNT, &count) == VI_SUCCESS && count == 3);
+    Check("set and get a real attribute", setReal(vi, "0", VORPEL_ATTR_PULSE_PERIOD, 2e-6) == VI_SUCCESS &&
+                                              getReal(vi, "0", VORPEL_ATTR_PULSE_PERIOD, &period) == VI_SUCCESS &&
+                                              period == 2e-6);
+    Check("set and get an integer attribute", setInt(vi, "0", VORPEL_ATTR_PULSE_COUNT, 3) == VI_SUCCESS &&
+                                                  getInt(vi, "0", VORPEL_ATTR_PULSE_COUNT, &count) == VI_SUCCESS &&
+                                                  count == 3);
     Check("a real attribute through the integer accessor is refused",
           getInt(vi, "0", VORPEL_ATTR_PULSE_PERIOD, &count) == VORPEL_ERROR_INVALID_ATTRIBUTE && count == 3);
 
@@ -144,15 +144,14 @@ int main(void) {
     Check("store a caller waveform", store(vi, "1", &stored, &handle) == VI_SUCCESS && handle == 0);
     Check("build a sequence of it", sequence(vi, "1", &handle, &repeat, 1) == VI_SUCCESS);
     memset(&readBack, 0, sizeof readBack);
-    Check("read the sequence entry back",
-          readPattern(vi, "1", 0, &readBack) == VI_SUCCESS && readBack.PointCount == 3 &&
-              readBack.Points[2].Time == 80e-9);
+    Check("read the sequence entry back", readPattern(vi, "1", 0, &readBack) == VI_SUCCESS &&
+                                              readBack.PointCount == 3 && readBack.Points[2].Time == 80e-9);
     Check("an untouched pattern reads as zeros",
           readPattern(vi, "1", 99, &readBack) == VI_SUCCESS && readBack.PointCount == 0);
 
     memset(text, 0, sizeof text);
-    Check("error text", message(vi, VORPEL_ERROR_DEVICE_NOT_FOUND, text) == VI_SUCCESS &&
-                            strcmp(text, "Device not found.") == 0);
+    Check("error text",
+          message(vi, VORPEL_ERROR_DEVICE_NOT_FOUND, text) == VI_SUCCESS && strcmp(text, "Device not found.") == 0);
     Check("close", closeSession(vi) == VI_SUCCESS);
     Check("the closed handle is refused", lock(vi, NULL) == VORPEL_ERROR_DEVICE_NOT_FOUND);
 
