@@ -1,14 +1,16 @@
-# Fails unless the DLL's export table lists exactly the expected decorated
-# names (_Name@Bytes).
+# Fails unless the DLL's export table lists exactly the expected names:
+# decorated (_Name@Bytes) for 32-bit Windows, plain for 64-bit.
 execute_process(COMMAND "${OBJDUMP}" -p "${DLL}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} failed on ${DLL}")
 endif()
-# The name-pointer table lines look like "\t[  12] +base[  13]  0011 _Vorpel_close@4".
-string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]*_Vorpel_[A-Za-z0-9_]+@[0-9]+" rows "${dump}")
+# The name-pointer table lines look like "\t[  12] +base[  13]  0011 _Vorpel_close@4"
+# (32-bit) or "\t[  83] Vorpel_close" (64-bit).
+string(REGEX MATCHALL "\\[ *[0-9]+\\][^\n]* _?Vorpel_[A-Za-z0-9_]+(@[0-9]+)?\n" rows "${dump}")
 set(actual "")
 foreach(row IN LISTS rows)
-  string(REGEX MATCH "_Vorpel_[A-Za-z0-9_]+@[0-9]+$" name "${row}")
+  string(REGEX MATCH "_?Vorpel_[A-Za-z0-9_]+(@[0-9]+)?\n$" name "${row}")
+  string(STRIP "${name}" name)
   list(APPEND actual "${name}")
 endforeach()
 string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]*" all_rows "${dump}")
@@ -21,7 +23,7 @@ if(NOT actual STREQUAL expected)
   list(REMOVE_ITEM missing ${actual})
   set(extra ${actual})
   list(REMOVE_ITEM extra ${expected})
-  message(FATAL_ERROR "decorated exports differ.\nmissing: ${missing}\nunexpected: ${extra}")
+  message(FATAL_ERROR "exports differ.\nmissing: ${missing}\nunexpected: ${extra}")
 endif()
 list(LENGTH actual count)
-message(STATUS "${DLL} exports the ${count} expected decorated names")
+message(STATUS "${DLL} exports the ${count} expected names")

@@ -98,12 +98,20 @@
  *                        visa64.dll on Windows).
  * The simulated card reads VORPEL_SIM_RESOURCES: the resource names it
  * offers, comma-separated (default "PXI0::10::INSTR"). Progress and trace
- * lines (the words written to pattern memory, the settings applied) go to
- * standard output.
+ * lines go to standard output unless VORPEL_TRACE says otherwise (below).
  *
  * The VISA types below are this library's own definitions with the widths
  * VISA gives them; when a VISA type header was included first, its
  * definitions are used instead.
+ *
+ * Trace and progress lines (a download's hardware-description lines, the
+ * pulse delay a Configure call stores, ...) go to standard output unless the
+ * environment variable VORPEL_TRACE, read once at the first line, says
+ * otherwise: "stderr" for standard error, "off" for nowhere, any other
+ * non-empty value than "stdout" a file path that the lines are appended to
+ * (opened once, flushed after every line). A file that cannot be opened
+ * sends the lines to standard output, with one warning line on standard
+ * error.
  */
 #ifndef VORPEL_H
 #define VORPEL_H

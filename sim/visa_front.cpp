@@ -3,11 +3,19 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <mutex>
+#endif
 
 #include "board_power.h"
 #include "digipots.h"
@@ -17,6 +25,32 @@
 
 namespace {
 
+#if defined(_WIN32)
+// The Windows cross compiler's threading model has no std::mutex; a slim
+// reader/writer lock taken exclusively does the same job.
+class FrontLock {
+public:
+    void lock() { AcquireSRWLockExclusive(&lock_); }
+    void unlock() { ReleaseSRWLockExclusive(&lock_); }
+
+private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+};
+#else
+using FrontLock = std::mutex;
+#endif
+
+class FrontGuard {
+public:
+    explicit FrontGuard(FrontLock& lock) : lock_(lock) { lock_.lock(); }
+    ~FrontGuard() { lock_.unlock(); }
+    FrontGuard(const FrontGuard&) = delete;
+    FrontGuard& operator=(const FrontGuard&) = delete;
+
+private:
+    FrontLock& lock_;
+};
+
 constexpr std::string_view kDefaultResource = "PXI0::10::INSTR";
 
 // One system per process: every handle the caller holds refers to it. The
@@ -24,7 +58,7 @@ constexpr std::string_view kDefaultResource = "PXI0::10::INSTR";
 // The caller sleeps for real between accesses, so the cards run on the real
 // clock: an output started now is seen to finish after its run time.
 struct Front {
-    std::mutex lock;
+    FrontLock lock;
     sim::VisaSystem system{sim::VisaSystem::Clock::Steady};
 
     Front() {
@@ -60,7 +94,7 @@ Front& TheFront() {
 template <typename Fn>
 ViStatus Locked(Fn&& fn) {
     Front& front = TheFront();
-    std::lock_guard<std::mutex> guard(front.lock);
+    FrontGuard guard(front.lock);
     return fn(front.system);
 }
 
@@ -89,7 +123,7 @@ int WithCard(const char* resourceName, Fn&& fn) {
         return kUnknownResource;
     }
     Front& front = TheFront();
-    std::lock_guard<std::mutex> guard(front.lock);
+    FrontGuard guard(front.lock);
     sim::Card* card = front.system.FindCard(resourceName);
     if (card == nullptr) {
         return kUnknownResource;
@@ -109,7 +143,13 @@ int PlaybackText(const char* resourceName, int channel, char* text, size_t size,
 
 }  // namespace
 
+// On Windows the DLL is linked with --kill-at, so the __stdcall entry points
+// are exported under their plain names (viOpen), as a VISA library's are.
+#if defined(_WIN32)
+#define VORPEL_SIM_EXPORT extern "C" __declspec(dllexport)
+#else
 #define VORPEL_SIM_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOpenDefaultRM(ViSession* resourceManager) {
     return Locked([&](sim::VisaSystem& s) { return s.OpenDefaultRM(resourceManager); });

@@ -112,6 +112,9 @@ ViStatus CloseSession(ViSession vi) {
         return VI_SUCCESS;
     }
     session->vi = 0;
+    // Nobody can reach a closed session's waveforms through its handle again,
+    // so their memory goes back now rather than when the slot is reused.
+    ReleaseWaveformStorage(*session);
     const ViStatus status = platform::Visa().close(vi);
     if (status != VI_SUCCESS) {
         return RecordError(*session, MapVisaStatus(status));

@@ -25,6 +25,8 @@ struct ChannelContext {
     double g_KB_40V_b_single = 0.0;
     double OutputRangeVolts = 0.0;
     uint32_t TimeBase10ns = 0;
+    // Hold memory only for what builds wrote and callers stored, so an open
+    // costs little and an idle session stays small.
     PatternTable patterns{};
     int32_t PatternCount = 0;
     ArbLineStore arbLineStore{};
@@ -53,6 +55,17 @@ struct DriverSession {
     double ADC_K_40V = 0.0;
     double ADC_B_40V = 0.0;
 };
+
+// Gives back the memory of every pattern and stored waveform of a closed
+// session; the record itself stays in its slot until an open reuses it. The
+// channels are left with no waveform, as they read afterwards.
+inline void ReleaseWaveformStorage(DriverSession& session) {
+    for (ChannelContext& channel : session.channels) {
+        channel.patterns.ReleaseAll();
+        channel.arbLineStore.ReleaseAll();
+        channel.PatternCount = 0;
+    }
+}
 
 // The channel list given at open, as a string to parse (nullptr for none).
 inline const char* OpenChannelList(const DriverSession& session) {

@@ -1,5 +1,7 @@
 #include "output/commit.h"
 
+#include <utility>
+
 #include "attributes/apply_mode.h"
 #include "attributes/attribute_store.h"
 #include "frame/call_frame.h"
@@ -119,7 +121,7 @@ ViStatus WriteOutputControl(DriverSession& session, int channel) {
         return status;
     }
     const uint32_t switchByte = (defaults >> (8 * channel)) & 0xFFu;
-    const uint32_t marker = session.channels[c].patterns[0].DeltaMarker[0];
+    const uint32_t marker = std::as_const(session.channels[c].patterns)[0].DeltaMarker[0];
     const uint32_t word =
         (((control & kControlKeptBits) | switchByte | marker) & kControlWithoutOutputOn) | kOutputOnBit;
     status = WriteRegisterVerified(session.vi, reg::kOutputControl[c], word);

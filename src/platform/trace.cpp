@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/trace_sink.h"
+
 namespace vorpel::platform {
 
 namespace {
@@ -19,8 +21,13 @@ void TraceLine(const char* format, ...) {
     va_list args;
     va_start(args, format);
     if (!Sink()) {
-        std::vprintf(format, args);
-        std::fflush(stdout);
+        // Flushed line by line: a program that stops, or a reader of the
+        // file, sees every line written so far.
+        std::FILE* stream = TraceStream();
+        if (stream != nullptr) {
+            std::vfprintf(stream, format, args);
+            std::fflush(stream);
+        }
         va_end(args);
         return;
     }

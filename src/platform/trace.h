@@ -1,6 +1,8 @@
 #pragma once
-// Progress and trace lines on standard output. Their texts are part of the
-// library's behaviour, so every line goes through this one function.
+// Progress and trace lines. Their texts are part of the library's
+// behaviour, so every line goes through this one function; where they go
+// (standard output unless VORPEL_TRACE says otherwise) is up to the trace
+// sink.
 #include <functional>
 #include <string_view>
 

@@ -29,6 +29,41 @@ bool Resolve(HMODULE library, const char* name, Fn& out) {
     return symbol != nullptr;
 }
 
+// A high-resolution waitable timer wakes the sleeper within tens of
+// microseconds of the due time, where Sleep() and ordinary timers wait for
+// the next scheduler tick (up to 15.6 ms). Windows before 10 (1803) refuses
+// the high-resolution flag; an ordinary timer, and failing that Sleep(), is
+// the fallback there.
+HANDLE CreatePauseTimer() {
+    HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    if (timer == nullptr) {
+        timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    }
+    return timer;
+}
+
+// One blocking wait of `units` 100 ns units; false when the timer could not
+// be armed or waited on.
+bool WaitOnTimer(HANDLE timer, LONGLONG units) {
+    LARGE_INTEGER due;
+    due.QuadPart = -units;  // negative: relative to now
+    return SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) &&
+           WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0;
+}
+
+// `counts` ticks of a clock running at `frequency` per second, as ticks of
+// one running at `unitsPerSecond`, rounded up; split so that long pauses
+// cannot overflow.
+LONGLONG CeilUnits(LONGLONG counts, LONGLONG frequency, LONGLONG unitsPerSecond) {
+    return counts / frequency * unitsPerSecond + (counts % frequency * unitsPerSecond + frequency - 1) / frequency;
+}
+
+LONGLONG Ceil100ns(LONGLONG counts, LONGLONG frequency) { return CeilUnits(counts, frequency, 10000000); }
+
+DWORD CeilMilliseconds(LONGLONG counts, LONGLONG frequency) {
+    return static_cast<DWORD>(CeilUnits(counts, frequency, 1000));
+}
+
 }  // namespace
 
 bool LoadVisaLibrary(VisaFunctions& functions) {
@@ -56,24 +91,26 @@ void SleepMilliseconds(unsigned ms) {
         SwitchToThread();
         return;
     }
-    // A high-resolution waitable timer sleeps close to the requested time,
-    // where Sleep() rounds up to the scheduler tick.
-    HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-    if (timer == nullptr) {
-        timer = CreateWaitableTimerW(nullptr, TRUE, nullptr);
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    // Rounded up, so the deadline is never before the time asked for.
+    const LONGLONG deadline = now.QuadPart + CeilUnits(static_cast<LONGLONG>(ms), 1000, frequency.QuadPart);
+    HANDLE timer = CreatePauseTimer();
+    // Normally one wait; a timer that fires a little before the performance
+    // counter reaches the deadline (the two clocks differ in granularity) is
+    // waited on again for the rest, so a pause never ends early.
+    while (now.QuadPart < deadline) {
+        const LONGLONG remaining = deadline - now.QuadPart;
+        if (timer == nullptr || !WaitOnTimer(timer, Ceil100ns(remaining, frequency.QuadPart))) {
+            Sleep(CeilMilliseconds(remaining, frequency.QuadPart));
+        }
+        QueryPerformanceCounter(&now);
     }
-    if (timer == nullptr) {
-        Sleep(ms);
-        return;
+    if (timer != nullptr) {
+        CloseHandle(timer);
     }
-    LARGE_INTEGER due;
-    due.QuadPart = -static_cast<LONGLONG>(ms) * 10000;  // relative, in 100 ns units
-    if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-        WaitForSingleObject(timer, INFINITE);
-    } else {
-        Sleep(ms);
-    }
-    CloseHandle(timer);
 }
 
 }  // namespace vorpel::platform

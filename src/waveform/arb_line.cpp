@@ -49,11 +49,8 @@ ViStatus CheckDelta(double duration, double levelChange, bool backwards, double 
     return VI_SUCCESS;
 }
 
-void ClearAllPatterns(ChannelContext& channel) {
-    for (WaveformPattern& pattern : channel.patterns) {
-        pattern = WaveformPattern{};
-    }
-}
+// Every pattern reads as zero again, and gives its memory back.
+void ClearAllPatterns(ChannelContext& channel) { channel.patterns.ReleaseAll(); }
 
 }  // namespace
 
@@ -113,9 +110,10 @@ ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& wavefo
     if (status != VI_SUCCESS) {
         return status;
     }
+    const ArbLineStore& slots = store;  // looking must not allocate
     for (int32_t index = 0; index < kArbLineStoreSize; ++index) {
-        ArbLineSlot& slot = store[static_cast<size_t>(index)];
-        if (IsFree(slot)) {
+        if (IsFree(slots[static_cast<size_t>(index)])) {
+            ArbLineSlot& slot = store[static_cast<size_t>(index)];
             slot.handle = index;
             slot.waveform = waveform;
             handle = index;
@@ -147,17 +145,19 @@ ViStatus BuildArbLineSequence(ChannelContext& channel, const int32_t* handles, c
             return VORPEL_ERROR_INVALID_VALUE;
         }
     }
+    const ArbLineStore& store = channel.arbLineStore;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t handle = handles[k];
-        if (!InTable(handle) || IsFree(channel.arbLineStore[static_cast<size_t>(handle)])) {
+        if (!InTable(handle) || IsFree(store[static_cast<size_t>(handle)])) {
             channel.PatternCount = 0;
             ClearAllPatterns(channel);
             return VORPEL_ERROR_INVALID_PATTERN_INDEX;
         }
     }
+    // Memory for every entry first: running out of it then changes nothing.
+    channel.patterns.Reserve(static_cast<size_t>(count));
     for (int32_t k = 0; k < count; ++k) {
-        channel.patterns[static_cast<size_t>(k)].Waveform =
-            channel.arbLineStore[static_cast<size_t>(handles[k])].waveform;
+        channel.patterns[static_cast<size_t>(k)].Waveform = store[static_cast<size_t>(handles[k])].waveform;
     }
 
     const double G = LoadFactor(impedance);
@@ -198,7 +198,7 @@ ViStatus RemoveArbLineWaveforms(ArbLineStore& store, const int32_t* handles, int
         }
     }
     for (int32_t k = 0; k < count; ++k) {
-        store[static_cast<size_t>(handles[k])].handle = kFreeSlot;
+        store.Release(static_cast<size_t>(handles[k]));
     }
     return VI_SUCCESS;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "vorpel.h"
+#include "waveform/sparse_table.h"
 
 namespace vorpel {
 
@@ -38,16 +39,14 @@ struct ArbLineSlot {
     ArbLineWaveform waveform{};
 };
 
-using PatternTable = std::array<WaveformPattern, kPatternTableSize>;
-using ArbLineStore = std::array<ArbLineSlot, kArbLineStoreSize>;
+// Both take memory per entry, only for the patterns a build writes and the
+// waveforms a caller stores; the rest read as zero patterns and free slots.
+using PatternTable = SparseTable<WaveformPattern, kPatternTableSize>;
+using ArbLineStore = SparseTable<ArbLineSlot, kArbLineStoreSize>;
 
 inline bool IsFree(const ArbLineSlot& slot) { return slot.handle == kFreeSlot; }
 
-// Marks every stored-waveform slot free, as a channel reset does.
-inline void ClearPatternStore(ArbLineStore& store) {
-    for (ArbLineSlot& slot : store) {
-        slot.handle = kFreeSlot;
-    }
-}
+// Frees every stored-waveform slot, as a channel reset does.
+inline void ClearPatternStore(ArbLineStore& store) { store.ReleaseAll(); }
 
 }  // namespace vorpel
