@@ -40,9 +40,11 @@ PlotData SegmentsFromPlaybackCsv(std::string_view csv) {
         std::string_view rest = line;
         size_t count = 0;
         bool numbers = true;
-        while (count < kPlaybackColumns) {
+        while (true) {
             const size_t comma = rest.find(',');
-            numbers = numbers && Number(rest.substr(0, comma), fields[count]);
+            if (count < kPlaybackColumns) {
+                numbers = numbers && Number(rest.substr(0, comma), fields[count]);
+            }
             ++count;
             if (comma == std::string_view::npos) {
                 break;
