@@ -30,6 +30,8 @@ struct PulseRequest {
     int channel = 0;
     PulseValues primary{}, additional{};
     double period = 0.0, load = 0.0;
+    bool switchWindow = false;  // the pulse-switch output leaves its idle state in a window
+    double switchDelay = 0.0, switchWidth = 0.0;
     int64_t count = 1;
     bool isDouble = false;
 };
@@ -41,11 +43,27 @@ bool ReadRequest(const ParsedArgs& args, PulseRequest& r) {
     }
     r.channel = static_cast<int>(channel);
     r.isDouble = args.Has("double");
+    r.switchWindow = args.Has("switch-delay") || args.Has("switch-width");
     return ReadPulse(args, "", {0.0, 0.5, 0.0, 500e-9, 100e-9, 100e-9}, r.primary) &&
            ReadPulse(args, "2", {0.0, 0.5, 700e-9, 500e-9, 100e-9, 100e-9}, r.additional) &&
            QuantityOption(args, "period", Quantity::Time, 2e-6, r.period) &&
            QuantityOption(args, "load", Quantity::Resistance, 1e6, r.load) &&
-           CountOption(args, "count", 1, 1000000, 1, r.count);
+           CountOption(args, "count", 1, 1000000, 1, r.count) &&
+           QuantityOption(args, "switch-delay", Quantity::Time, 0.0, r.switchDelay) &&
+           QuantityOption(args, "switch-width", Quantity::Time, 100e-9, r.switchWidth);
+}
+
+bool ConfigureSwitch(ViSession vi, const PulseRequest& r) {
+    const std::string ch = std::to_string(r.channel);
+    if (!r.switchWindow) {
+        return Check("pulse switch", Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_SYNC, VI_FALSE));
+    }
+    // The window is where the switch leaves its idle state: idle low, so the
+    // window is where the marker is on.
+    return Check("pulse switch", Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_SYNC, VI_TRUE)) &&
+           Check("pulse switch idle state", Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_NORMAL, VI_FALSE)) &&
+           Check("switch delay", Vorpel_SetAttributeViReal64(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_DELAY, r.switchDelay)) &&
+           Check("switch width", Vorpel_SetAttributeViReal64(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_WIDTH, r.switchWidth));
 }
 
 bool Configure(ViSession vi, const PulseRequest& r) {
@@ -82,7 +100,7 @@ int RunPulse(Context& context) {
     if (args.Has("abort")) {
         return Report("stop channel " + ch, Vorpel_AbortWithChannels(vi, ch.c_str())) ? kExitOk : kExitFailed;
     }
-    if (!Configure(vi, request) || !Report("build the pulse on channel " + ch, Vorpel_CreatePulseWaveform(vi, ch.c_str())) ||
+    if (!Configure(vi, request) || !ConfigureSwitch(vi, request) || !Report("build the pulse on channel " + ch, Vorpel_CreatePulseWaveform(vi, ch.c_str())) ||
         !Report("download channel " + ch, Vorpel_CommitWithChannels(vi, ch.c_str()))) {
         return kExitFailed;
     }

@@ -40,6 +40,9 @@ const char* const kPulseHelp =
     "  --period T          period (default 2us)\n"
     "  --count N           pulses (1..1000000, default 1)\n"
     "  --load R            load impedance (default 1M, open circuit)\n"
+    "  --switch-delay T, --switch-width T\n"
+    "                      drive the pulse-switch output (the marker) from T for T\n"
+    "                      (defaults 0 and 100ns) instead of holding it idle\n"
     "  --double            add the additional pulse: --base2 --level2 --delay2 --width2\n"
     "                      --lead2 --trail2 (defaults 0 V, 0.5 V, 700ns, 500ns, 100ns, 100ns)\n"
     "  --run               start it and wait until it is done\n"
@@ -104,7 +107,7 @@ const std::vector<Command>& Commands() {
         {"pulse", "configure, download and start a single or double pulse", kPulseHelp,
          {{"channel", true}, {"base", true}, {"level", true}, {"delay", true}, {"width", true}, {"lead", true},
           {"trail", true}, {"period", true}, {"count", true}, {"load", true}, {"double", false}, {"base2", true},
-          {"level2", true}, {"delay2", true}, {"width2", true}, {"lead2", true}, {"trail2", true}, {"run", false},
+          {"level2", true}, {"delay2", true}, {"width2", true}, {"lead2", true}, {"trail2", true}, {"switch-delay", true}, {"switch-width", true}, {"run", false},
           {"abort", false}, {"no-reset", false}, {"plot", true}},
          RunPulse, false},
         {"arb", "play arbitrary linear waveforms from CSV files", kArbHelp,
