@@ -25,6 +25,8 @@ add_library(vorpel_sim STATIC ${sim_sources})
 target_include_directories(vorpel_sim PUBLIC "${PROJECT_SOURCE_DIR}/sim" "${PROJECT_SOURCE_DIR}/include" "${PROJECT_SOURCE_DIR}/src")
 add_library(vorpel_simcard_dll SHARED "${PROJECT_SOURCE_DIR}/sim/visa_front.cpp")
 target_link_libraries(vorpel_simcard_dll PRIVATE vorpel_sim)
+# viStatusDesc explains statuses with the driver's own table.
+target_sources(vorpel_simcard_dll PRIVATE "${PROJECT_SOURCE_DIR}/src/frame/status_table.cpp")
 set_target_properties(vorpel_simcard_dll PROPERTIES PREFIX "" OUTPUT_NAME "visa${vorpel_windows_bits}")
 target_link_options(vorpel_simcard_dll PRIVATE -static -Wl,--kill-at)
 

@@ -3,10 +3,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -20,7 +23,9 @@
 #include "board_power.h"
 #include "digipots.h"
 #include "fault_latch.h"
+#include "frame/status_table.h"
 #include "pattern_player.h"
+#include "resource_pattern.h"
 #include "visa_system.h"
 
 namespace {
@@ -57,9 +62,20 @@ constexpr std::string_view kDefaultResource = "PXI0::10::INSTR";
 // lock makes the front safe for a driver that calls from several threads.
 // The caller sleeps for real between accesses, so the cards run on the real
 // clock: an output started now is seen to finish after its run time.
+struct FindList {
+    std::vector<std::string> names;
+    size_t next = 0;  // the name viFindNext gives next
+};
+
 struct Front {
     FrontLock lock;
     sim::VisaSystem system{sim::VisaSystem::Clock::Steady};
+    std::vector<std::string> resources;  // as offered, in order
+    std::set<ViSession> resourceManagers;
+    std::map<ViObject, FindList> findLists;
+    // Find lists get handles of their own, far from the system's, which
+    // count up from 1 and are never reused.
+    ViObject nextFindList = 0x7F000000u;
 
     Front() {
         const char* listed = std::getenv("VORPEL_SIM_RESOURCES");
@@ -76,10 +92,12 @@ struct Front {
             }
             name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
             system.AddCard(std::string(name));
+            resources.emplace_back(name);
             added = true;
         }
         if (!added) {
             system.AddCard(std::string(kDefaultResource));
+            resources.emplace_back(kDefaultResource);
         }
     }
 };
@@ -96,6 +114,30 @@ ViStatus Locked(Fn&& fn) {
     Front& front = TheFront();
     FrontGuard guard(front.lock);
     return fn(front.system);
+}
+
+// VISA's fixed size for a resource name or a status text, NUL included.
+constexpr size_t kVisaTextBytes = 256;
+constexpr ViStatus kInvalidExpression = static_cast<ViStatus>(0xBFFF0010u);
+constexpr ViStatus kUnknownStatusWarning = static_cast<ViStatus>(0x3FFF0085u);
+
+void CopyVisaText(const std::string& text, ViChar* out) {
+    const size_t length = text.size() < kVisaTextBytes ? text.size() : kVisaTextBytes - 1;
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+}
+
+// The text of a VISA status, from the same table the driver maps them with.
+const char* VisaStatusText(ViStatus status) {
+    if (status == VI_SUCCESS) {
+        return "Operation completed successfully.";
+    }
+    for (const vorpel::StatusEntry& entry : vorpel::StatusTable()) {
+        if (entry.visaStatus == status && entry.visaStatus != 0) {
+            return entry.message;
+        }
+    }
+    return nullptr;
 }
 
 constexpr int kUnknownResource = -1;
@@ -152,7 +194,13 @@ int PlaybackText(const char* resourceName, int channel, char* text, size_t size,
 #endif
 
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOpenDefaultRM(ViSession* resourceManager) {
-    return Locked([&](sim::VisaSystem& s) { return s.OpenDefaultRM(resourceManager); });
+    Front& front = TheFront();
+    FrontGuard guard(front.lock);
+    const ViStatus status = front.system.OpenDefaultRM(resourceManager);
+    if (status >= VI_SUCCESS) {
+        front.resourceManagers.insert(*resourceManager);
+    }
+    return status;
 }
 
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOpen(ViSession resourceManager, ViRsrc name, ViAccessMode mode,
@@ -165,7 +213,88 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viGetAttribute(ViObject object, ViAt
 }
 
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viClose(ViObject object) {
-    return Locked([&](sim::VisaSystem& s) { return s.Close(object); });
+    Front& front = TheFront();
+    FrontGuard guard(front.lock);
+    if (front.findLists.erase(object) != 0) {
+        return VI_SUCCESS;
+    }
+    const ViStatus status = front.system.Close(object);
+    if (status >= VI_SUCCESS) {
+        front.resourceManagers.erase(object);
+    }
+    return status;
+}
+
+// Discovery as VISA programs do it: viFindRsrc gives the first resource
+// whose name matches the pattern (see resource_pattern.h), how many match
+// and a list to walk with viFindNext; close the list with viClose. Names
+// are written into VISA's 256-byte buffers; a null count, buffer or list
+// pointer is allowed and skipped.
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viFindRsrc(ViSession resourceManager, ViConstString expression,
+                                                       ViObject* findList, ViUInt32* count, ViChar description[]) {
+    Front& front = TheFront();
+    FrontGuard guard(front.lock);
+    if (front.resourceManagers.count(resourceManager) == 0) {
+        return VI_ERROR_INV_OBJECT;
+    }
+    if (expression == nullptr) {
+        return kInvalidExpression;
+    }
+    FindList found;
+    for (const std::string& name : front.resources) {
+        if (sim::MatchesResourcePattern(expression, name)) {
+            found.names.push_back(name);
+        }
+    }
+    if (found.names.empty()) {
+        return VI_ERROR_RSRC_NFOUND;
+    }
+    if (count != nullptr) {
+        *count = static_cast<ViUInt32>(found.names.size());
+    }
+    if (description != nullptr) {
+        CopyVisaText(found.names.front(), description);
+    }
+    found.next = 1;
+    if (findList != nullptr) {
+        *findList = front.nextFindList++;
+        front.findLists.emplace(*findList, std::move(found));
+    }
+    return VI_SUCCESS;
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viFindNext(ViObject findList, ViChar description[]) {
+    Front& front = TheFront();
+    FrontGuard guard(front.lock);
+    const auto it = front.findLists.find(findList);
+    if (it == front.findLists.end()) {
+        return VI_ERROR_INV_OBJECT;
+    }
+    if (description == nullptr) {
+        return sim::kNullPointerStatus;
+    }
+    FindList& list = it->second;
+    if (list.next >= list.names.size()) {
+        return VI_ERROR_RSRC_NFOUND;
+    }
+    CopyVisaText(list.names[list.next++], description);
+    return VI_SUCCESS;
+}
+
+// The text of a status this VISA returns, into a 256-byte buffer. For any
+// other number: a text saying so and the unknown-status warning.
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viStatusDesc(ViObject object, ViStatus status, ViChar description[]) {
+    (void)object;  // any object explains any status here
+    if (description == nullptr) {
+        return sim::kNullPointerStatus;
+    }
+    const char* text = VisaStatusText(status);
+    if (text == nullptr) {
+        CopyVisaText("Unknown status value " + std::to_string(status) + ".", description);
+        return kUnknownStatusWarning;
+    }
+    CopyVisaText(text, description);
+    return VI_SUCCESS;
 }
 
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viIn32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value) {

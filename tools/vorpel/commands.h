@@ -1,7 +1,51 @@
 #pragma once
-// The tool's commands besides the demo.
+// The tool's commands. Each takes its parsed options and returns the exit
+// status: 0 done, 1 the card or the library refused (the status was
+// printed), 2 the command line or an input file was wrong, 3 no VISA library
+// could be loaded.
+#include <string>
+#include <vector>
+
+#include "cli_args.h"
+#include "visa_setup.h"
 
 namespace vorpel::tool {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNoVisa = 3;
+
+inline constexpr const char* kDefaultResource = "PXI0::10::INSTR";
+
+struct Context {
+    VisaChoice visa;
+    std::string resource = kDefaultResource;
+    bool trace = false;
+    ParsedArgs args;  // the command's own options and operands
+};
+
+struct Command {
+    const char* name;
+    const char* summary;
+    const char* help;  // the text of "vorpel NAME --help"
+    std::vector<OptionSpec> options;
+    int (*run)(Context& context);
+    bool tracesToFile;  // reads the library's progress lines
+};
+
+// Every command, in the order "vorpel --help" lists them.
+const std::vector<Command>& Commands();
+
+int RunDemo(Context& context);
+int RunInfo(Context& context);
+int RunPulse(Context& context);
+int RunArb(Context& context);
+int RunMeasure(Context& context);
+int RunSelfCal(Context& context);
+int RunUpdate(Context& context);
+int RunErrors(Context& context);
+int RunList(Context& context);
 
 // "vorpel explain STATUS...": prints the text of each driver status, one per
 // line, without opening anything, so the failure of an open (which leaves no

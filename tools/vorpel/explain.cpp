@@ -1,27 +1,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "card_session.h"
 #include "commands.h"
-#include "frame/status_table.h"
+#include "console.h"
 
 namespace vorpel::tool {
 
 namespace {
-
-// The text the library gives for a status. The table is the library's own,
-// built into the tool, so the two never disagree.
-const char* TextOf(ViStatus status) {
-    if (status == VI_SUCCESS) {
-        return "Success.";
-    }
-    for (const StatusEntry& entry : StatusTable()) {
-        if (entry.code == status) {
-            return entry.message;
-        }
-    }
-    return nullptr;
-}
 
 bool ParseStatus(const char* text, ViStatus& status) {
     char* end = nullptr;
@@ -34,23 +22,56 @@ bool ParseStatus(const char* text, ViStatus& status) {
     return true;
 }
 
+// One status: its text, and with `hint` what to try; false when the
+// argument is not a number.
+bool ExplainOne(const char* argument, bool hint) {
+    ViStatus status = 0;
+    if (!ParseStatus(argument, status)) {
+        std::fprintf(Out(), "%s: not a status number\n", argument);
+        return false;
+    }
+    const char* text = StatusText(status);
+    std::fprintf(Out(), "%ld: %s\n", static_cast<long>(status), text != nullptr ? text : "not a status of this driver");
+    const char* suggestion = hint ? HintFor(status) : nullptr;
+    if (suggestion != nullptr) {
+        std::fprintf(Out(), "  try: %s\n", suggestion);
+    }
+    return true;
+}
+
 }  // namespace
 
 int Explain(int count, char** statuses) {
     if (count == 0) {
-        std::printf("usage: vorpel explain STATUS...\n");
-        return 2;
+        std::fprintf(Out(), "usage: vorpel explain STATUS...\n");
+        return kExitUsage;
     }
-    int result = 0;
+    int result = kExitOk;
     for (int i = 0; i < count; ++i) {
-        ViStatus status = 0;
-        if (!ParseStatus(statuses[i], status)) {
-            std::printf("%s: not a status number\n", statuses[i]);
-            result = 2;
-            continue;
+        if (!ExplainOne(statuses[i], false)) {
+            result = kExitUsage;
         }
-        const char* text = TextOf(status);
-        std::printf("%ld: %s\n", static_cast<long>(status), text != nullptr ? text : "not a status of this driver");
+    }
+    return result;
+}
+
+int RunErrors(Context& context) {
+    const std::vector<std::string>& operands = context.args.positionals;
+    if (operands.empty()) {
+        // Every status the driver returns, with its text.
+        std::fprintf(Out(), "%8d  %s\n", 0, StatusText(VI_SUCCESS));
+        for (ViStatus status = -1000; status >= -5100; --status) {
+            if (const char* text = StatusText(status)) {
+                std::fprintf(Out(), "%8ld  %s\n", static_cast<long>(status), text);
+            }
+        }
+        return kExitOk;
+    }
+    int result = kExitOk;
+    for (const std::string& operand : operands) {
+        if (!ExplainOne(operand.c_str(), true)) {
+            result = kExitUsage;
+        }
     }
     return result;
 }

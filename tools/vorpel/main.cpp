@@ -1,149 +1,134 @@
-// vorpel: command-line access to the card (or the simulated card) through the
-// driver's public interface.
-#include <chrono>
+// vorpel: try, drive, plot, calibrate and update the card (or the simulated
+// card) from the shell, through the driver's public interface.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "commands.h"
+#include "console.h"
 #include "vorpel.h"
 
-#if !defined(_WIN32)
-#include <dlfcn.h>
-#endif
+namespace vorpel::tool {
 
 namespace {
 
-constexpr const char* kDefaultResource = "PXI0::10::INSTR";
+const std::vector<OptionSpec> kCommonOptions = {
+    {"visa", true}, {"resource", true}, {"trace", false}, {"help", false}};
 
-std::string Describe(ViSession vi, ViStatus status) {
-    if (status == VI_SUCCESS) {
-        return "ok";
+void Usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: vorpel [--visa PATH] [--resource NAME] [--trace] COMMAND [OPTIONS]\n"
+                 "       vorpel COMMAND --help | --help | --version\n\ncommands:\n");
+    for (const Command& command : Commands()) {
+        std::fprintf(out, "  %-9s %s\n", command.name, command.summary);
     }
-    ViChar text[256] = {};
-    if (vi != 0 && Vorpel_error_message(vi, status, text) == VI_SUCCESS) {
-        return std::to_string(status) + " (" + text + ")";
-    }
-    return std::to_string(status);
+    std::fprintf(out,
+                 "\noptions of every command:\n"
+                 "  --visa PATH      the VISA library to load (default: VORPEL_VISA_LIBRARY, else the\n"
+                 "                   simulated card installed with the tool, else libvisa.so)\n"
+                 "  --resource NAME  the card's VISA resource (default %s)\n"
+                 "  --trace          show the library's trace lines (the words it writes to the card)\n"
+                 "exit status: 0 done, 1 the card or the library refused, 2 a wrong command line or\n"
+                 "input file, 3 no VISA library could be loaded\n",
+                 kDefaultResource);
 }
 
-// Prints a step's outcome; true when it succeeded.
-bool Step(ViSession vi, const char* what, ViStatus status) {
-    std::printf("== %-58s %s\n", what, Describe(vi, status).c_str());
-    std::fflush(stdout);
-    return status == VI_SUCCESS;
-}
-
-// What the simulated card plays on a channel, when the VISA library in use
-// is the simulated card (a real VISA library has no such export).
-std::string CardPlayback(const char* resource, int channel) {
-#if defined(_WIN32)
-    (void)resource;
-    (void)channel;
-    return {};
-#else
-    const char* path = std::getenv("VORPEL_VISA_LIBRARY");
-    if (path == nullptr || *path == '\0') {
-        return {};
-    }
-    // The driver has loaded this library already; this only finds it again.
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        return {};
-    }
-    using DescribeFn = int (*)(const char*, int, char*, size_t);
-    std::string text;
-    if (auto describe = reinterpret_cast<DescribeFn>(dlsym(library, "vorpelsim_DescribePlayback"))) {
-        const int length = describe(resource, channel, nullptr, 0);
-        if (length > 0) {
-            std::vector<char> buffer(static_cast<size_t>(length) + 1);
-            describe(resource, channel, buffer.data(), buffer.size());
-            text = buffer.data();
+const Command* FindCommand(const std::string& name) {
+    for (const Command& command : Commands()) {
+        if (name == command.name) {
+            return &command;
         }
     }
-    dlclose(library);
-    return text;
-#endif
+    return nullptr;
 }
 
-// Opens the card, plays a pulse train on channel 0 and stops it again.
-int Demo(const char* resource) {
-    ViChar version[16] = {};
-    Vorpel_GetLibVersion(version);
-    std::printf("Vorpel driver %s\n", version);
+std::vector<OptionSpec> OptionsOf(const Command& command) {
+    std::vector<OptionSpec> specs = kCommonOptions;
+    specs.insert(specs.end(), command.options.begin(), command.options.end());
+    return specs;
+}
 
-    ViSession vi = 0;
-    const ViStatus opened = Vorpel_InitializeWithChannels(resource, "", VI_TRUE, 0, &vi);
-    if (!Step(vi, "open both channels with reset", opened)) {
-        // A failed open leaves no session to ask for the text.
-        char code[16];
-        std::snprintf(code, sizeof code, "%ld", static_cast<long>(opened));
-        char* codes[] = {code};
-        vorpel::tool::Explain(1, codes);
-        std::printf("Is VORPEL_VISA_LIBRARY set to a VISA library (or the simulated card's)?\n");
-        return 1;
+// Options given before the command count as if given after it.
+void Merge(const ParsedArgs& leading, ParsedArgs& args) {
+    for (const auto& [name, value] : leading.values) {
+        args.values.emplace(name, value);
     }
+    args.flags.insert(leading.flags.begin(), leading.flags.end());
+}
 
-    bool ok = Step(vi, "pulse: 0 V base, 2.5 V top, 100 ns delay, 500 ns wide",
-                   Vorpel_ConfigurePrimaryPulse(vi, "0", 0.0, 2.5, 100e-9, 500e-9, 20e-9, 40e-9));
-    ok = ok && Step(vi, "period 2 us, 3 pulses", [&] {
-             const ViStatus status = Vorpel_ConfigurePulsePeriod(vi, "0", 2e-6);
-             return status != VI_SUCCESS ? status : Vorpel_ConfigurePulseCount(vi, "0", 3);
-         }());
-    ok = ok && Step(vi, "build the pulse on channel 0", Vorpel_CreatePulseWaveform(vi, "0"));
-    ok = ok && Step(vi, "commit channel 0 (download)", Vorpel_CommitWithChannels(vi, "0"));
-    ok = ok && Step(vi, "initiate channel 0", Vorpel_InitiateWithChannels(vi, "0"));
-    if (ok) {
-        ViBoolean done = VI_FALSE;
-        ViStatus status = VI_SUCCESS;
-        int polls = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        while (status == VI_SUCCESS && done == VI_FALSE && std::chrono::steady_clock::now() < until) {
-            status = Vorpel_IsDone(vi, "0", &done);
-            ++polls;
-            if (status == VI_SUCCESS && done == VI_FALSE) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+int Run(const std::vector<std::string>& all) {
+    // The leading options, up to the command's name.
+    size_t at = 0;
+    std::vector<std::string> leadingArgs;
+    while (at < all.size() && all[at].rfind("--", 0) == 0) {
+        leadingArgs.push_back(all[at]);
+        const bool takesValue = all[at] == "--visa" || all[at] == "--resource";
+        ++at;
+        if (takesValue && at < all.size()) {
+            leadingArgs.push_back(all[at++]);
         }
-        const std::string what = std::string("poll IsDone: ") + (done != VI_FALSE ? "done" : "still running") +
-                                 " after " + std::to_string(polls) + " poll(s)";
-        ok = Step(vi, what.c_str(), status);
     }
-    const ViStatus aborted = Vorpel_AbortWithChannels(vi, "0");
-    ok = Step(vi, "abort channel 0", aborted) && ok;
-
-    const std::string playback = CardPlayback(resource, 0);
-    if (!playback.empty()) {
-        std::printf("\nWhat the simulated card plays on channel 0:\n%s\n", playback.c_str());
+    std::vector<OptionSpec> leadingSpecs = kCommonOptions;
+    leadingSpecs.push_back({"version", false});
+    const ParsedArgs leading = ParseArgs(leadingArgs, leadingSpecs);
+    if (!leading.ok) {
+        std::fprintf(stderr, "vorpel: %s\n", leading.error.c_str());
+        Usage(stderr);
+        return kExitUsage;
     }
-    ok = Step(vi, "close", Vorpel_close(vi)) && ok;
-    return ok ? 0 : 1;
-}
-
-void Usage() {
-    std::printf(
-        "usage: vorpel demo [resource]\n"
-        "       vorpel explain STATUS...\n"
-        "  demo      open the card (default %s), play a pulse train on channel 0,\n"
-        "            stop it and close; with the simulated card, show what it played\n"
-        "  explain   print the text of driver statuses (an open that fails leaves\n"
-        "            no session to ask for it)\n"
-        "The VISA library is the one named by VORPEL_VISA_LIBRARY, else the system's.\n",
-        kDefaultResource);
+    if (leading.Has("version")) {
+        ViChar version[16] = {};
+        Vorpel_GetLibVersion(version);
+        std::printf("vorpel %s\n", version);
+        return kExitOk;
+    }
+    if (at == all.size()) {
+        Usage(leading.Has("help") ? stdout : stderr);
+        return leading.Has("help") ? kExitOk : kExitUsage;
+    }
+    const Command* command = FindCommand(all[at]);
+    if (command == nullptr) {
+        std::fprintf(stderr, "vorpel: unknown command '%s'\n", all[at].c_str());
+        Usage(stderr);
+        return kExitUsage;
+    }
+    Context context;
+    context.args = ParseArgs(std::vector<std::string>(all.begin() + static_cast<long>(at) + 1, all.end()), OptionsOf(*command));
+    if (!context.args.ok) {
+        std::fprintf(stderr, "vorpel %s: %s (see vorpel %s --help)\n", command->name, context.args.error.c_str(),
+                     command->name);
+        return kExitUsage;
+    }
+    Merge(leading, context.args);
+    if (context.args.Has("help")) {
+        std::printf("%s", command->help);
+        return kExitOk;
+    }
+    if (const std::string* resource = context.args.Value("resource")) {
+        context.resource = *resource;
+    }
+    context.trace = context.args.Has("trace");
+    context.visa = ChooseVisaLibrary(context.args.Value("visa"));
+    UseVisaLibrary(context.visa);
+    // Before the first library call, so the library's lines go where the
+    // command wants them from the start.
+    if (!command->tracesToFile) {
+        RouteLibraryTrace(context.trace ? TraceRoute::Shown : TraceRoute::Hidden, {});
+    }
+    const int result = command->run(context);
+    std::fflush(Out());
+    return result;
 }
 
 }  // namespace
 
+}  // namespace vorpel::tool
+
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) {
-        return Demo(argc >= 3 ? argv[2] : kDefaultResource);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
     }
-    if (argc >= 2 && std::strcmp(argv[1], "explain") == 0) {
-        return vorpel::tool::Explain(argc - 2, argv + 2);
-    }
-    Usage();
-    return argc >= 2 ? 2 : 0;
+    return vorpel::tool::Run(args);
 }

@@ -1,0 +1,238 @@
+// The tool as a user runs it: its exit status and the lines it prints,
+// against the simulated card it finds beside itself.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tool/xml_check.h"
+
+namespace vorpel::tool {
+namespace {
+
+struct ToolRun {
+    int exit = -1;
+    std::string output;  // standard output and standard error
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// Runs the tool with `arguments`; `environment` is "NAME=value ..." put
+// before it. VORPEL_VISA_LIBRARY is unset so the tool picks its own.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& environment = "") {
+    std::string command = "env -u VORPEL_VISA_LIBRARY -u VORPEL_TRACE " + environment + " " + Quoted(VORPEL_TOOL_PATH);
+    for (const std::string& argument : arguments) {
+        command += " " + Quoted(argument);
+    }
+    command += " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.output.append(buffer, got);
+    }
+    const int status = pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + "vorpel_tool_" + name; }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool Has(const ToolRun& run, const std::string& line) { return run.output.find(line) != std::string::npos; }
+
+TEST(ToolTest, HelpAndVersionExitZero) {
+    const ToolRun help = RunTool({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    for (const char* command : {"demo", "info", "pulse", "arb", "measure", "selfcal", "update", "errors", "list"}) {
+        EXPECT_TRUE(Has(help, std::string("  ") + command + " ")) << command;
+        const ToolRun own = RunTool({command, "--help"});
+        EXPECT_EQ(own.exit, 0) << command;
+        EXPECT_TRUE(Has(own, std::string("usage: vorpel ") + command)) << own.output;
+    }
+    const ToolRun version = RunTool({"--version"});
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_EQ(version.output, "vorpel 1.1.1381\n");
+}
+
+TEST(ToolTest, AWrongCommandLineExitsTwoAndSaysWhy) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "usage: vorpel"},
+        {{"frobnicate"}, "vorpel: unknown command 'frobnicate'"},
+        {{"pulse", "--widht", "5ns"}, "vorpel pulse: unknown option --widht (see vorpel pulse --help)"},
+        {{"pulse", "--width"}, "--width needs a value"},
+        {{"pulse", "--width", "5xs"}, "error: --width \"5xs\": \"xs\" is not a unit of a time (s, ms, us, ns)"},
+        {{"pulse", "--level", "two"}, "error: --level \"two\": not a number; expected a voltage (V, mV)"},
+        {{"pulse", "--count", "0"}, "error: --count \"0\": out of range 1..1000000"},
+        {{"pulse", "--channel", "2"}, "error: --channel \"2\": out of range 0..1"},
+        {{"arb"}, "error: vorpel arb needs 1..100 CSV files"},
+        {{"update"}, "error: vorpel update needs one IMAGE file"},
+        {{"errors", "bogus"}, "bogus: not a status number"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.exit, 2) << run.output;
+        EXPECT_TRUE(Has(run, c.says)) << run.output;
+    }
+}
+
+TEST(ToolTest, DemoRunsEveryStepAndSketchesWhatTheCardPlays) {
+    const ToolRun run = RunTool({"demo"});
+    EXPECT_EQ(run.exit, 0) << run.output;
+    for (const char* line : {"open both channels with reset", "build the pulse on channel 0", "commit channel 0 (download)",
+                             "abort channel 0", "0 Success.", "channel 0: done after",
+                             "what the simulated card plays, channel 0 (5 segments"}) {
+        EXPECT_TRUE(Has(run, line)) << line << "\n" << run.output;
+    }
+    // The library's own trace lines stay hidden without --trace ...
+    EXPECT_FALSE(Has(run, "bram_write")) << run.output;
+    // ... and show with it.
+    EXPECT_TRUE(Has(RunTool({"--trace", "demo"}), "bram_write"));
+}
+
+TEST(ToolTest, PulsePlotIsAnSvgWithOneLinePerPlayedSegment) {
+    const std::string single = TempPath("single.svg");
+    const ToolRun run = RunTool({"pulse", "--level", "3V", "--width", "1us", "--period", "4us", "--count", "10", "--run",
+                             "--plot", single});
+    EXPECT_EQ(run.exit, 0) << run.output;
+    EXPECT_TRUE(Has(run, "channel 0: done after")) << run.output;
+    EXPECT_TRUE(Has(run, "plotted what the simulated card plays, channel 0 (4 segments), to " + single)) << run.output;
+    testing::XmlCheck xml = testing::CheckXml(ReadFile(single));
+    ASSERT_TRUE(xml.wellFormed) << xml.error;
+    EXPECT_EQ(xml.classes["segment"], 4);
+
+    // A double pulse plays the additional pulse in the same period: each
+    // pulse rises, holds and falls, with the base between and after them.
+    const std::string twice = TempPath("double.svg");
+    const ToolRun second = RunTool({"pulse", "--channel", "1", "--double", "--delay2", "1us", "--plot", twice});
+    EXPECT_EQ(second.exit, 0) << second.output;
+    xml = testing::CheckXml(ReadFile(twice));
+    ASSERT_TRUE(xml.wellFormed) << xml.error;
+    EXPECT_EQ(xml.classes["segment"], 8);
+}
+
+TEST(ToolTest, APulseTheCardCannotPlayExitsOneWithStatusTextAndAdvice) {
+    const ToolRun offGrid = RunTool({"pulse", "--width", "501ns", "--no-reset"});
+    EXPECT_EQ(offGrid.exit, 1);
+    EXPECT_TRUE(Has(offGrid, "error: build the pulse on channel 0: -4019 Time parameter does not match resolution requirement."))
+        << offGrid.output;
+    EXPECT_TRUE(Has(offGrid, "  try: put the times on the card's grid")) << offGrid.output;
+
+    const ToolRun tooHigh = RunTool({"pulse", "--level", "45V", "--no-reset"});
+    EXPECT_EQ(tooHigh.exit, 1);
+    EXPECT_TRUE(Has(tooHigh, ": -4022 ")) << tooHigh.output;
+}
+
+TEST(ToolTest, ArbPlaysCsvFilesInSequenceAndNamesABadLine) {
+    const std::string ramp = TempPath("ramp.csv");
+    const std::string step = TempPath("step.csv");
+    std::ofstream(ramp) << "time,level,marker\n0,0,1\n1us,2,1\n2us,2,0\n";
+    std::ofstream(step) << "0,2\n500ns,-1V\n1us,-1\n";
+    const std::string plot = TempPath("arb.svg");
+    const ToolRun run = RunTool({"arb", "--repeat", "2,1", "--run", "--plot", plot, ramp, step});
+    EXPECT_EQ(run.exit, 0) << run.output;
+    EXPECT_TRUE(Has(run, "  sequence of 2 on channel 0: ok")) << run.output;
+    const testing::XmlCheck xml = testing::CheckXml(ReadFile(plot));
+    ASSERT_TRUE(xml.wellFormed) << xml.error;
+    EXPECT_GE(xml.classes.at("segment"), 4);
+
+    const std::string bad = TempPath("bad.csv");
+    std::ofstream(bad) << "0,0\n1us,2\n900ns,1\n";
+    const ToolRun refused = RunTool({"arb", ramp, bad});
+    EXPECT_EQ(refused.exit, 2);
+    EXPECT_TRUE(Has(refused, "error: " + bad + ":3: time 900 ns is not after the previous point's 1 us")) << refused.output;
+
+    const ToolRun counts = RunTool({"arb", "--repeat", "2", ramp, step});
+    EXPECT_EQ(counts.exit, 2);
+    EXPECT_TRUE(Has(counts, "--repeat gives 1 count(s) for 2 file(s)")) << counts.output;
+}
+
+TEST(ToolTest, InfoMeasureAndSelfCalReadTheCard) {
+    const ToolRun info = RunTool({"info"});
+    EXPECT_EQ(info.exit, 0) << info.output;
+    for (const char* line : {"library         1.1.1381", "firmware        v01.35.04", "temperatures    25.0 C, 25.0 C",
+                             "voltage monitor bit0", "fault bits      0 (none)"}) {
+        EXPECT_TRUE(Has(info, line)) << line << "\n" << info.output;
+    }
+    const ToolRun measure = RunTool({"measure"});
+    EXPECT_EQ(measure.exit, 0) << measure.output;
+    EXPECT_TRUE(Has(measure, "channel 1 output")) << measure.output;
+    EXPECT_TRUE(Has(measure, "board converters")) << measure.output;
+
+    const ToolRun selfcal = RunTool({"selfcal", "--channel", "1"});
+    EXPECT_EQ(selfcal.exit, 0) << selfcal.output;
+    EXPECT_TRUE(Has(selfcal, "  self-calibrate channel 1: ok")) << selfcal.output;
+}
+
+TEST(ToolTest, UpdateRefusesAnImageItCannotOpen) {
+    const ToolRun run = RunTool({"update", "/nonexistent/image.bin"});
+    EXPECT_EQ(run.exit, 1) << run.output;
+    EXPECT_TRUE(Has(run, "error: firmware update: -4009 ")) << run.output;
+    EXPECT_TRUE(Has(run, "  try: check the file's path")) << run.output;
+}
+
+TEST(ToolTest, ListFindsTheSimulatedCards) {
+    const ToolRun run = RunTool({"list"}, "VORPEL_SIM_RESOURCES='PXI0::10::INSTR,PXI3::1::INSTR'");
+    EXPECT_EQ(run.exit, 0) << run.output;
+    EXPECT_TRUE(Has(run, "2 instrument(s) through ")) << run.output;
+    EXPECT_TRUE(Has(run, "  PXI3::1::INSTR           Vorpel card, firmware v01.35.04")) << run.output;
+}
+
+TEST(ToolTest, AnUnloadableVisaLibraryIsExplainedWithTheLoadersReason) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string environment;
+        const char* reason;
+    };
+    const std::string notElf = TempPath("not_a_library.so");
+    std::ofstream(notElf) << std::string(256, '#') << "\n";  // long enough to be judged by its header
+    const Case cases[] = {
+        {{"--visa", "/nonexistent/libvisa.so", "info"}, "", "No such file or directory"},
+        {{"demo"}, "VORPEL_VISA_LIBRARY=" + notElf, "invalid ELF header"},
+        {{"list", "--visa", "libc.so.6"}, "", "it has no viOpenDefaultRM, so it is not a VISA library"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(c.arguments, c.environment);
+        EXPECT_EQ(run.exit, 3) << run.output;
+        EXPECT_TRUE(Has(run, "error: cannot load the VISA library ")) << run.output;
+        EXPECT_TRUE(Has(run, c.reason)) << run.output;
+        EXPECT_TRUE(Has(run, "  try: --visa PATH or VORPEL_VISA_LIBRARY=PATH")) << run.output;
+    }
+}
+
+TEST(ToolTest, ErrorsExplainsStatusesWithAdvice) {
+    const ToolRun run = RunTool({"errors", "-4019", "0x3FFF0006"});
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Has(run, "-4019: Time parameter does not match resolution requirement.\n  try: ")) << run.output;
+    EXPECT_TRUE(Has(run, "1073676294: not a status of this driver")) << run.output;
+    const ToolRun all = RunTool({"errors"});
+    EXPECT_EQ(all.exit, 0);
+    EXPECT_TRUE(Has(all, "   -5071  A code library required by VISA could not be located or loaded.")) << all.output;
+}
+
+}  // namespace
+}  // namespace vorpel::tool

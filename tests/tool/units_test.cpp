@@ -1,0 +1,85 @@
+#include "units.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vorpel::tool {
+namespace {
+
+struct QuantityCase {
+    const char* text;
+    Quantity quantity;
+    double value;
+};
+
+TEST(ParseQuantityTest, ReadsNumbersWithTheirUnits) {
+    const QuantityCase cases[] = {
+        {"500ns", Quantity::Time, 500e-9},     {"500 ns", Quantity::Time, 500e-9}, {"2us", Quantity::Time, 2e-6},
+        {"2\xC2\xB5s", Quantity::Time, 2e-6},  {"1.5ms", Quantity::Time, 1.5e-3}, {"1e-6", Quantity::Time, 1e-6},
+        {"3s", Quantity::Time, 3.0},           {".5us", Quantity::Time, 0.5e-6},  {"2.5", Quantity::Voltage, 2.5},
+        {"-1.2V", Quantity::Voltage, -1.2},    {"+250mV", Quantity::Voltage, 0.25}, {" 4 V ", Quantity::Voltage, 4.0},
+        {"50ohm", Quantity::Resistance, 50.0}, {"1k", Quantity::Resistance, 1e3}, {"1M", Quantity::Resistance, 1e6},
+        {"2.2E3", Quantity::Resistance, 2200.0},
+    };
+    for (const QuantityCase& c : cases) {
+        const ParsedNumber parsed = ParseQuantity(c.text, c.quantity);
+        ASSERT_TRUE(parsed.ok) << c.text << ": " << parsed.error;
+        EXPECT_NEAR(parsed.value, c.value, std::fabs(c.value) * 1e-12) << c.text;
+    }
+}
+
+struct BadCase {
+    const char* text;
+    Quantity quantity;
+    const char* message;  // a part of the message the user reads
+};
+
+TEST(ParseQuantityTest, RefusesMalformedInputWithAClearMessage) {
+    const BadCase cases[] = {
+        {"", Quantity::Time, "not a number"},
+        {"abc", Quantity::Time, "\"abc\": not a number; expected a time"},
+        {"ns", Quantity::Time, "not a number"},
+        {"nan", Quantity::Voltage, "not a number"},
+        {"inf", Quantity::Voltage, "not a number"},
+        {"0x10", Quantity::Voltage, "\"x10\" is not a unit of a voltage"},
+        {"5xs", Quantity::Time, "\"xs\" is not a unit of a time"},
+        {"500nss", Quantity::Time, "\"nss\" is not a unit"},
+        {"1..2", Quantity::Time, "\".2\" is not a unit"},
+        {"2.5V", Quantity::Time, "\"V\" is not a unit of a time"},
+        {"2us", Quantity::Voltage, "\"us\" is not a unit of a voltage"},
+        {"1e999", Quantity::Time, "too large"},
+        {"1e308M", Quantity::Resistance, "too large"},
+        {"-", Quantity::Voltage, "not a number"},
+        {"1 2", Quantity::Voltage, "\"2\" is not a unit"},
+    };
+    for (const BadCase& c : cases) {
+        const ParsedNumber parsed = ParseQuantity(c.text, c.quantity);
+        EXPECT_FALSE(parsed.ok) << c.text;
+        EXPECT_NE(parsed.error.find(c.message), std::string::npos) << c.text << " gave: " << parsed.error;
+    }
+}
+
+TEST(ParseCountTest, TakesWholeNumbersWithinTheRangeOnly) {
+    EXPECT_EQ(ParseCount("10", 1, 1000000).value, 10);
+    EXPECT_EQ(ParseCount("1000000", 1, 1000000).value, 1000000);
+    EXPECT_EQ(ParseCount("-1", -5, 5).value, -1);
+    for (const char* bad : {"0", "1000001", "1.5", "1e3", "", "ten", "12a", "99999999999999999999999", "-"}) {
+        const ParsedCount parsed = ParseCount(bad, 1, 1000000);
+        EXPECT_FALSE(parsed.ok) << bad;
+        EXPECT_FALSE(parsed.error.empty()) << bad;
+    }
+    EXPECT_NE(ParseCount("0", 1, 10).error.find("out of range 1..10"), std::string::npos);
+}
+
+TEST(FormatTest, PicksTheReadableUnit) {
+    EXPECT_EQ(FormatTime(500e-9), "500 ns");
+    EXPECT_EQ(FormatTime(2e-6), "2 us");
+    EXPECT_EQ(FormatTime(0.0), "0 s");
+    EXPECT_EQ(FormatTime(1.5), "1.5 s");
+    EXPECT_EQ(FormatVolts(2.5), "2.5 V");
+    EXPECT_EQ(FormatVolts(-0.25), "-250 mV");
+}
+
+}  // namespace
+}  // namespace vorpel::tool

@@ -1,0 +1,44 @@
+#pragma once
+// Opening the card for a command, and reporting each step: a failure shows
+// its status, the library's text for it and what to try.
+#include <string>
+
+#include "vorpel.h"
+
+namespace vorpel::tool {
+
+struct Context;
+
+// The library's text for a status (its own table, so the two agree);
+// nullptr for a number that is no status of this driver.
+const char* StatusText(ViStatus status);
+
+// A suggestion for a failed status, nullptr when there is nothing better
+// than the text.
+const char* HintFor(ViStatus status);
+
+// "  what: ok" on success; otherwise "error: what: STATUS TEXT" and the
+// hint. True on success.
+bool Report(const std::string& what, ViStatus status);
+
+// Quiet on success; the error report otherwise.
+bool Check(const std::string& what, ViStatus status);
+
+// An open session, closed at the end of the command.
+class CardSession {
+public:
+    CardSession() = default;
+    CardSession(const CardSession&) = delete;
+    CardSession& operator=(const CardSession&) = delete;
+    ~CardSession();
+
+    // Checks the VISA library, then opens the context's resource (both
+    // channels). On failure prints why and returns the exit code to use.
+    int Open(const Context& context, bool reset);
+    ViSession Handle() const { return vi_; }
+
+private:
+    ViSession vi_ = VI_NULL;
+};
+
+}  // namespace vorpel::tool

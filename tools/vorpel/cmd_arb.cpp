@@ -1,0 +1,122 @@
+// "vorpel arb": arbitrary linear waveforms from CSV files, played as a
+// sequence with repeat counts.
+#include <memory>
+
+#include "card_session.h"
+#include "command_support.h"
+#include "commands.h"
+#include "console.h"
+#include "csv_waveform.h"
+#include "waveform_view.h"
+
+namespace vorpel::tool {
+
+namespace {
+
+constexpr size_t kMaxEntries = 100;
+constexpr int64_t kMaxRepeat = 2097151;
+
+// "--repeat 3,1,2": one count per file; missing: 1 each.
+bool ReadRepeats(const ParsedArgs& args, size_t files, std::vector<ViInt32>& repeats) {
+    repeats.assign(files, 1);
+    const std::string* text = args.Value("repeat");
+    if (text == nullptr) {
+        return true;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text->find(',', start);
+        parts.push_back(text->substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (parts.size() != files) {
+        std::fprintf(Out(), "error: --repeat gives %zu count(s) for %zu file(s)\n", parts.size(), files);
+        return false;
+    }
+    for (size_t i = 0; i < files; ++i) {
+        const ParsedCount count = ParseCount(parts[i], 0, kMaxRepeat);
+        if (!count.ok) {
+            std::fprintf(Out(), "error: --repeat %s\n", count.error.c_str());
+            return false;
+        }
+        repeats[i] = static_cast<ViInt32>(count.value);
+    }
+    return true;
+}
+
+void Fill(const std::vector<WaveformPoint>& points, ArbLineWaveform& waveform) {
+    waveform = ArbLineWaveform{};
+    waveform.PointCount = static_cast<ViInt32>(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        waveform.Points[i].Time = points[i].time;
+        waveform.Points[i].Level = points[i].level;
+        waveform.Points[i].Marker = points[i].marker ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+int RunArb(Context& context) {
+    const ParsedArgs& args = context.args;
+    const std::vector<std::string>& files = args.positionals;
+    if (files.empty() || files.size() > kMaxEntries) {
+        std::fprintf(Out(), "error: vorpel arb needs 1..%zu CSV files (see vorpel arb --help)\n", kMaxEntries);
+        return kExitUsage;
+    }
+    int64_t channel = 0;
+    double load = 0.0;
+    std::vector<ViInt32> repeats;
+    if (!CountOption(args, "channel", 0, 1, 0, channel) || !QuantityOption(args, "load", Quantity::Resistance, 1e6, load) ||
+        !ReadRepeats(args, files.size(), repeats)) {
+        return kExitUsage;
+    }
+    // Every file is read and checked before the card is opened.
+    std::vector<LoadedWaveform> loaded;
+    double seconds = 0.0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        loaded.push_back(LoadWaveformCsv(files[i]));
+        if (!loaded.back().ok) {
+            std::fprintf(Out(), "error: %s\n", loaded.back().error.c_str());
+            return kExitUsage;
+        }
+        seconds += loaded.back().points.back().time * repeats[i];
+    }
+    CardSession card;
+    if (const int failed = card.Open(context, !args.Has("no-reset")); failed != kExitOk) {
+        return failed;
+    }
+    const ViSession vi = card.Handle();
+    const std::string ch = std::to_string(channel);
+    if (!Check("output mode arbitrary", Vorpel_ConfigureOutputMode(vi, ch.c_str(), VORPEL_VAL_OUTPUT_MODE_ALWG)) ||
+        !Check("load", Vorpel_ConfigureOutputImpedance(vi, ch.c_str(), load))) {
+        return kExitFailed;
+    }
+    std::vector<ViInt32> handles;
+    auto waveform = std::make_unique<ArbLineWaveform>();
+    for (size_t i = 0; i < files.size(); ++i) {
+        Fill(loaded[i].points, *waveform);
+        ViInt32 handle = -1;
+        if (!Report("store " + files[i] + " (" + std::to_string(loaded[i].points.size()) + " points)",
+                    Vorpel_CreateArbLineWaveform(vi, ch.c_str(), waveform.get(), &handle))) {
+            return kExitFailed;
+        }
+        handles.push_back(handle);
+    }
+    if (!Report("sequence of " + std::to_string(handles.size()) + " on channel " + ch,
+                Vorpel_CreateArbLineSequence(vi, ch.c_str(), handles.data(), repeats.data(), static_cast<ViInt32>(handles.size()))) ||
+        !Report("download channel " + ch, Vorpel_CommitWithChannels(vi, ch.c_str()))) {
+        return kExitFailed;
+    }
+    if (args.Has("run") && !StartAndWait(vi, static_cast<int>(channel), seconds)) {
+        return kExitFailed;
+    }
+    const bool shown = ShowWaveform(context, vi, static_cast<int>(channel), static_cast<int>(handles.size()),
+                                    "vorpel arb: channel " + ch + ", " + std::to_string(files.size()) + " waveform(s)");
+    return shown ? kExitOk : kExitFailed;
+}
+
+}  // namespace vorpel::tool

@@ -1,0 +1,53 @@
+// "vorpel demo": the typical use of the driver, end to end, each step with
+// its status and the library's text for it.
+#include "card_session.h"
+#include "command_support.h"
+#include "commands.h"
+#include "console.h"
+#include "waveform_view.h"
+
+namespace vorpel::tool {
+
+namespace {
+
+// "  step ..................... 0 Success." for every step, failed or not.
+bool Step(const std::string& what, ViStatus status) {
+    const char* text = StatusText(status);
+    std::fprintf(Out(), "  %-56s %ld %s\n", what.c_str(), static_cast<long>(status), text != nullptr ? text : "");
+    if (status != VI_SUCCESS) {
+        if (const char* hint = HintFor(status)) {
+            std::fprintf(Out(), "  try: %s\n", hint);
+        }
+    }
+    return status == VI_SUCCESS;
+}
+
+}  // namespace
+
+int RunDemo(Context& context) {
+    if (!context.args.positionals.empty()) {
+        context.resource = context.args.positionals.front();
+    }
+    ViChar version[16] = {};
+    Vorpel_GetLibVersion(version);
+    std::fprintf(Out(), "Vorpel driver %s, %s through %s (%s)\n", version, context.resource.c_str(),
+                 context.visa.path.c_str(), context.visa.reason.c_str());
+    CardSession card;
+    if (const int failed = card.Open(context, true); failed != kExitOk) {
+        return failed;
+    }
+    const ViSession vi = card.Handle();
+    Step("open both channels with reset", VI_SUCCESS);
+    bool ok = Step("pulse: 0 V base, 2.5 V top, 100 ns delay, 500 ns wide",
+                   Vorpel_ConfigurePrimaryPulse(vi, "0", 0.0, 2.5, 100e-9, 500e-9, 20e-9, 40e-9));
+    ok = ok && Step("period 2 us", Vorpel_ConfigurePulsePeriod(vi, "0", 2e-6));
+    ok = ok && Step("3 pulses", Vorpel_ConfigurePulseCount(vi, "0", 3));
+    ok = ok && Step("build the pulse on channel 0", Vorpel_CreatePulseWaveform(vi, "0"));
+    ok = ok && Step("commit channel 0 (download)", Vorpel_CommitWithChannels(vi, "0"));
+    ok = ok && StartAndWait(vi, 0, 3 * 2e-6);
+    ok = Step("abort channel 0", Vorpel_AbortWithChannels(vi, "0")) && ok;
+    ok = ok && ShowWaveform(context, vi, 0, 1, "vorpel demo: channel 0, 0 V to 2.5 V, 500 ns wide, 2 us period");
+    return ok ? kExitOk : kExitFailed;
+}
+
+}  // namespace vorpel::tool

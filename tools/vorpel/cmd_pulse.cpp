@@ -1,0 +1,116 @@
+// "vorpel pulse": a single or double pulse from options with units.
+#include "card_session.h"
+#include "command_support.h"
+#include "commands.h"
+#include "console.h"
+#include "waveform_view.h"
+
+namespace vorpel::tool {
+
+namespace {
+
+struct PulseValues {
+    double base, level, delay, width, lead, trail;
+};
+
+// The six values of one pulse; `suffix` is "" for the primary pulse and
+// "2" for the additional one.
+bool ReadPulse(const ParsedArgs& args, const std::string& suffix, const PulseValues& defaults, PulseValues& values) {
+    // The temporaries live to the end of the whole expression below.
+    auto name = [&](const char* base) { return std::string(base) + suffix; };
+    return QuantityOption(args, name("base").c_str(), Quantity::Voltage, defaults.base, values.base) &&
+           QuantityOption(args, name("level").c_str(), Quantity::Voltage, defaults.level, values.level) &&
+           QuantityOption(args, name("delay").c_str(), Quantity::Time, defaults.delay, values.delay) &&
+           QuantityOption(args, name("width").c_str(), Quantity::Time, defaults.width, values.width) &&
+           QuantityOption(args, name("lead").c_str(), Quantity::Time, defaults.lead, values.lead) &&
+           QuantityOption(args, name("trail").c_str(), Quantity::Time, defaults.trail, values.trail);
+}
+
+struct PulseRequest {
+    int channel = 0;
+    PulseValues primary{}, additional{};
+    double period = 0.0, load = 0.0;
+    bool switchWindow = false;  // the pulse-switch output leaves its idle state in a window
+    double switchDelay = 0.0, switchWidth = 0.0;
+    int64_t count = 1;
+    bool isDouble = false;
+};
+
+bool ReadRequest(const ParsedArgs& args, PulseRequest& r) {
+    int64_t channel = 0;
+    if (!CountOption(args, "channel", 0, 1, 0, channel)) {
+        return false;
+    }
+    r.channel = static_cast<int>(channel);
+    r.isDouble = args.Has("double");
+    r.switchWindow = args.Has("switch-delay") || args.Has("switch-width");
+    return ReadPulse(args, "", {0.0, 0.5, 0.0, 500e-9, 100e-9, 100e-9}, r.primary) &&
+           ReadPulse(args, "2", {0.0, 0.5, 700e-9, 500e-9, 100e-9, 100e-9}, r.additional) &&
+           QuantityOption(args, "period", Quantity::Time, 2e-6, r.period) &&
+           QuantityOption(args, "load", Quantity::Resistance, 1e6, r.load) &&
+           CountOption(args, "count", 1, 1000000, 1, r.count) &&
+           QuantityOption(args, "switch-delay", Quantity::Time, 0.0, r.switchDelay) &&
+           QuantityOption(args, "switch-width", Quantity::Time, 100e-9, r.switchWidth);
+}
+
+bool ConfigureSwitch(ViSession vi, const PulseRequest& r) {
+    const std::string ch = std::to_string(r.channel);
+    if (!r.switchWindow) {
+        return Check("pulse switch", Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_SYNC, VI_FALSE));
+    }
+    // The window is where the switch leaves its idle state: idle low, so the
+    // window is where the marker is on.
+    return Check("pulse switch", Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_SYNC, VI_TRUE)) &&
+           Check("pulse switch idle state", Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_NORMAL, VI_FALSE)) &&
+           Check("switch delay", Vorpel_SetAttributeViReal64(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_DELAY, r.switchDelay)) &&
+           Check("switch width", Vorpel_SetAttributeViReal64(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_WIDTH, r.switchWidth));
+}
+
+bool Configure(ViSession vi, const PulseRequest& r) {
+    const std::string ch = std::to_string(r.channel);
+    const PulseValues& p = r.primary;
+    const PulseValues& a = r.additional;
+    return Check("output mode pulse", Vorpel_ConfigureOutputMode(vi, ch.c_str(), VORPEL_VAL_OUTPUT_MODE_PULSE)) &&
+           Check("load", Vorpel_ConfigureOutputImpedance(vi, ch.c_str(), r.load)) &&
+           Check("primary pulse", Vorpel_ConfigurePrimaryPulse(vi, ch.c_str(), p.base, p.level, p.delay, p.width, p.lead, p.trail)) &&
+           Check("additional pulse", Vorpel_ConfigureAdditionalPulse(vi, ch.c_str(), a.base, a.level, a.delay, a.width, a.lead, a.trail)) &&
+           Check("pulse type", Vorpel_ConfigurePulseType(vi, ch.c_str(), r.isDouble ? VORPEL_VAL_PULSE_TYPE_DOUBLE : VORPEL_VAL_PULSE_TYPE_SINGLE)) &&
+           Check("period", Vorpel_ConfigurePulsePeriod(vi, ch.c_str(), r.period)) &&
+           Check("pulse count", Vorpel_ConfigurePulseCount(vi, ch.c_str(), static_cast<ViInt32>(r.count)));
+}
+
+}  // namespace
+
+int RunPulse(Context& context) {
+    const ParsedArgs& args = context.args;
+    PulseRequest request;
+    if (!args.positionals.empty()) {
+        std::fprintf(Out(), "error: vorpel pulse takes options only, not \"%s\"\n", args.positionals.front().c_str());
+        return kExitUsage;
+    }
+    if (!ReadRequest(args, request)) {
+        return kExitUsage;
+    }
+    CardSession card;
+    if (const int failed = card.Open(context, !args.Has("no-reset") && !args.Has("abort")); failed != kExitOk) {
+        return failed;
+    }
+    const ViSession vi = card.Handle();
+    const std::string ch = std::to_string(request.channel);
+    if (args.Has("abort")) {
+        return Report("stop channel " + ch, Vorpel_AbortWithChannels(vi, ch.c_str())) ? kExitOk : kExitFailed;
+    }
+    if (!Configure(vi, request) || !ConfigureSwitch(vi, request) || !Report("build the pulse on channel " + ch, Vorpel_CreatePulseWaveform(vi, ch.c_str())) ||
+        !Report("download channel " + ch, Vorpel_CommitWithChannels(vi, ch.c_str()))) {
+        return kExitFailed;
+    }
+    if (args.Has("run") && !StartAndWait(vi, request.channel, request.period * static_cast<double>(request.count))) {
+        return kExitFailed;
+    }
+    const std::string title = std::string("vorpel pulse: channel ") + ch + ", " + FormatVolts(request.primary.base) +
+                              " to " + FormatVolts(request.primary.level) + ", " + FormatTime(request.primary.width) +
+                              " wide, " + FormatTime(request.period) + " period" + (request.isDouble ? ", double" : "");
+    return ShowWaveform(context, vi, request.channel, 1, title) ? kExitOk : kExitFailed;
+}
+
+}  // namespace vorpel::tool

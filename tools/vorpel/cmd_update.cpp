@@ -1,0 +1,144 @@
+// "vorpel update IMAGE": the firmware update with a progress bar and the
+// time left, driven by the library's own progress lines, which the tool
+// collects through the VORPEL_TRACE setting in a file of its own.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "card_session.h"
+#include "commands.h"
+#include "console.h"
+#include "update_progress.h"
+
+namespace vorpel::tool {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Follows the trace file while the update runs and redraws the bar: in
+// place on a terminal, else a line per tenth.
+class ProgressWatcher {
+public:
+    ProgressWatcher(std::string path, int64_t imageBytes, bool echo)
+        : path_(std::move(path)), estimate_(imageBytes), echo_(echo), terminal_(isatty(fileno(Out())) != 0) {}
+
+    void Start() { thread_ = std::thread([this] { Follow(); }); }
+
+    void Stop(bool succeeded) {
+        stop_ = true;
+        thread_.join();
+        ReadNewLines();
+        if (succeeded) {
+            estimate_.Finished();
+        }
+        Draw(true);
+    }
+
+private:
+    double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+    void Follow() {
+        while (!stop_) {
+            ReadNewLines();
+            Draw(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    void ReadNewLines() {
+        std::ifstream file(path_, std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(offset_));
+        std::string line;
+        while (std::getline(file, line)) {
+            if (file.eof()) {
+                break;  // a line still being written: read it whole next time
+            }
+            offset_ += line.size() + 1;
+            if (echo_) {
+                std::fprintf(stderr, "%s\n", line.c_str());
+            }
+            if (const auto page = PageOfProgressLine(line)) {
+                estimate_.PageDone(*page, Elapsed());
+            }
+        }
+    }
+
+    void Draw(bool last) {
+        const double elapsed = Elapsed();
+        const double fraction = estimate_.Fraction(elapsed);
+        const std::string bar = ProgressBar(fraction, estimate_.SecondsLeft(elapsed), 40);
+        if (terminal_) {
+            std::fprintf(Out(), "\r%s%s", bar.c_str(), last ? "\n" : "");
+        } else if (last || static_cast<int>(fraction * 10) > shownTenths_) {
+            shownTenths_ = static_cast<int>(fraction * 10);
+            std::fprintf(Out(), "%s\n", bar.c_str());
+        }
+        std::fflush(Out());
+    }
+
+    std::string path_;
+    UpdateEstimate estimate_;
+    bool echo_;
+    bool terminal_;
+    std::atomic<bool> stop_{false};
+    Clock::time_point start_ = Clock::now();
+    size_t offset_ = 0;
+    int shownTenths_ = -1;
+    std::thread thread_;
+};
+
+std::string MakeTraceFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/vorpel-update-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0) {
+        return {};
+    }
+    close(fd);
+    return path;
+}
+
+}  // namespace
+
+int RunUpdate(Context& context) {
+    if (context.args.positionals.size() != 1) {
+        std::fprintf(Out(), "error: vorpel update needs one IMAGE file (see vorpel update --help)\n");
+        return kExitUsage;
+    }
+    const std::string& image = context.args.positionals.front();
+    struct stat info {};
+    const int64_t bytes = stat(image.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+    const std::string traceFile = MakeTraceFile();
+    if (traceFile.empty() || !RouteLibraryTrace(TraceRoute::ToFile, traceFile)) {
+        std::fprintf(Out(), "note: no progress bar (cannot collect the library's progress lines)\n");
+        RouteLibraryTrace(context.trace ? TraceRoute::Shown : TraceRoute::Hidden, {});
+    }
+    int result = kExitOk;
+    {
+        CardSession card;
+        result = card.Open(context, false);
+        if (result == kExitOk) {
+            std::fprintf(Out(), "updating %s from %s (%lld bytes): erase about 4 minutes, then %lld pages\n",
+                         context.resource.c_str(), image.c_str(), static_cast<long long>(bytes),
+                         static_cast<long long>((bytes + kPageBytes - 1) / kPageBytes));
+            ProgressWatcher watcher(traceFile, bytes, context.trace);
+            watcher.Start();
+            const ViStatus status = Vorpel_OnlineUpdate_U45(card.Handle(), image.c_str());
+            watcher.Stop(status == VI_SUCCESS);
+            result = Report("firmware update", status) ? kExitOk : kExitFailed;
+        }
+    }
+    if (!traceFile.empty()) {
+        unlink(traceFile.c_str());
+    }
+    return result;
+}
+
+}  // namespace vorpel::tool

@@ -1,0 +1,68 @@
+#include "command_support.h"
+
+#include <chrono>
+#include <thread>
+
+#include "card_session.h"
+#include "console.h"
+
+namespace vorpel::tool {
+
+bool QuantityOption(const ParsedArgs& args, const char* name, Quantity quantity, double fallback, double& value) {
+    const std::string* text = args.Value(name);
+    if (text == nullptr) {
+        value = fallback;
+        return true;
+    }
+    const ParsedNumber parsed = ParseQuantity(*text, quantity);
+    if (!parsed.ok) {
+        std::fprintf(Out(), "error: --%s %s\n", name, parsed.error.c_str());
+        return false;
+    }
+    value = parsed.value;
+    return true;
+}
+
+bool CountOption(const ParsedArgs& args, const char* name, int64_t min, int64_t max, int64_t fallback, int64_t& value) {
+    const std::string* text = args.Value(name);
+    if (text == nullptr) {
+        value = fallback;
+        return true;
+    }
+    const ParsedCount parsed = ParseCount(*text, min, max);
+    if (!parsed.ok) {
+        std::fprintf(Out(), "error: --%s %s\n", name, parsed.error.c_str());
+        return false;
+    }
+    value = parsed.value;
+    return true;
+}
+
+bool StartAndWait(ViSession vi, int channel, double expected) {
+    const std::string name = std::to_string(channel);
+    if (!Report("start channel " + name, Vorpel_InitiateWithChannels(vi, name.c_str()))) {
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto limit = start + std::chrono::duration<double>(expected + 1.0);
+    ViBoolean done = VI_FALSE;
+    while (done == VI_FALSE) {
+        if (!Check("poll channel " + name, Vorpel_IsDone(vi, name.c_str(), &done))) {
+            return false;
+        }
+        if (done == VI_FALSE && Clock::now() > limit) {
+            std::fprintf(Out(), "  channel %s: still playing after %.1f s; it keeps playing until stopped "
+                                "(vorpel pulse --abort)\n", name.c_str(), std::chrono::duration<double>(Clock::now() - start).count());
+            return true;
+        }
+        if (done == VI_FALSE) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    std::fprintf(Out(), "  channel %s: done after %.3f s\n", name.c_str(),
+                 std::chrono::duration<double>(Clock::now() - start).count());
+    return true;
+}
+
+}  // namespace vorpel::tool

@@ -1,0 +1,22 @@
+#pragma once
+// What several commands share: reading option values with their units
+// (a wrong one is reported and ends the command with exit status 2), and
+// starting a channel and waiting for it to finish.
+#include <string>
+
+#include "cli_args.h"
+#include "units.h"
+#include "vorpel.h"
+
+namespace vorpel::tool {
+
+// The option's value, or `fallback` when it was not given. False after
+// printing what was wrong.
+bool QuantityOption(const ParsedArgs& args, const char* name, Quantity quantity, double fallback, double& value);
+bool CountOption(const ParsedArgs& args, const char* name, int64_t min, int64_t max, int64_t fallback, int64_t& value);
+
+// Starts the channel (committing it first when idle), then polls until it
+// is done, for at most `expected` seconds plus a second. Prints each step.
+bool StartAndWait(ViSession vi, int channel, double expected);
+
+}  // namespace vorpel::tool

@@ -1,0 +1,127 @@
+// The commands, their options and their help texts.
+#include "commands.h"
+
+namespace vorpel::tool {
+
+namespace {
+
+int RunExplain(Context& context) {
+    std::vector<char*> texts;
+    for (std::string& operand : context.args.positionals) {
+        texts.push_back(operand.data());
+    }
+    return Explain(static_cast<int>(texts.size()), texts.data());
+}
+
+const char* const kDemoHelp =
+    "usage: vorpel demo [--plot FILE.svg] [RESOURCE]\n"
+    "The typical use, end to end: open the card with reset, configure a pulse train on\n"
+    "channel 0 (0 V to 2.5 V, 500 ns wide, 2 us period, 3 pulses), build it, commit it,\n"
+    "start it, poll until it is done, stop it and close; each step with its status.\n"
+    "Then shows the waveform the card plays: a sketch here, or an SVG with --plot.\n";
+
+const char* const kInfoHelp =
+    "usage: vorpel info [--reset]\n"
+    "The library's and the card's firmware version, the two temperatures, the voltage\n"
+    "monitor bits and the latched fault bits (reading them clears the latch).\n"
+    "  --reset   open with reset (brings the card up first, about 1.3 s)\n";
+
+const char* const kPulseHelp =
+    "usage: vorpel pulse [OPTIONS]\n"
+    "Configures a single or double pulse on a channel, builds and downloads it; with\n"
+    "--run also starts it and waits until it is done. Times take units (s, ms, us, ns),\n"
+    "levels volts (V, mV), the load ohms (ohm, k, M); plain numbers are s, V and ohms.\n"
+    "  --channel N         0 or 1 (default 0)\n"
+    "  --base V            base level (default 0 V)\n"
+    "  --level V           pulse level (default 0.5 V)\n"
+    "  --delay T           delay of the leading edge in the period (default 0)\n"
+    "  --width T           width (default 500ns)\n"
+    "  --lead T, --trail T 10-90 % edge times (default 100ns each)\n"
+    "  --period T          period (default 2us)\n"
+    "  --count N           pulses (1..1000000, default 1)\n"
+    "  --load R            load impedance (default 1M, open circuit)\n"
+    "  --switch-delay T, --switch-width T\n"
+    "                      drive the pulse-switch output (the marker) from T for T\n"
+    "                      (defaults 0 and 100ns) instead of holding it idle\n"
+    "  --double            add the additional pulse: --base2 --level2 --delay2 --width2\n"
+    "                      --lead2 --trail2 (defaults 0 V, 0.5 V, 700ns, 500ns, 100ns, 100ns)\n"
+    "  --run               start it and wait until it is done\n"
+    "  --abort             stop the channel and do nothing else\n"
+    "  --no-reset          open without reset (keeps what the card holds)\n"
+    "  --plot FILE.svg     draw what the channel plays; without it, a sketch here\n";
+
+const char* const kArbHelp =
+    "usage: vorpel arb [OPTIONS] FILE.csv...\n"
+    "Loads arbitrary linear waveforms from CSV files, one point per line as\n"
+    "time,level[,marker] (seconds or with units, volts at the load, marker 0 or 1; a\n"
+    "header line and '#' comments are skipped), plays them one after the other as a\n"
+    "sequence, downloads it and with --run starts it. Times start at 0, increase, and\n"
+    "lie on the card's 10 ns grid.\n"
+    "  --channel N       0 or 1 (default 0)\n"
+    "  --repeat N,N,...  how often each file plays (default 1 each)\n"
+    "  --load R          load impedance (default 1M, open circuit)\n"
+    "  --run             start it and wait until it is done\n"
+    "  --no-reset        open without reset\n"
+    "  --plot FILE.svg   draw what the channel plays; without it, a sketch here\n";
+
+const char* const kMeasureHelp =
+    "usage: vorpel measure [--reset]\n"
+    "Measures both channels' output voltage with the card's monitor ADC and reads the\n"
+    "five board converters.\n"
+    "  --reset   open with reset first\n";
+
+const char* const kSelfCalHelp =
+    "usage: vorpel selfcal [--channel N]\n"
+    "Calibrates a channel against the card's own monitor ADC (six points in both\n"
+    "ranges) and stores the result in the card's calibration flash; it takes effect at\n"
+    "the next open with reset. Opens with reset and builds a default pulse first.\n"
+    "  --channel N   0 or 1 (default 0)\n";
+
+const char* const kUpdateHelp =
+    "usage: vorpel update IMAGE\n"
+    "Reprograms the card's configuration flash from the raw image file: erases the\n"
+    "10 MiB update region (about four minutes), then programs it page by page (about\n"
+    "0.6 s per 256 bytes), with a progress bar and the time left. Use the card for\n"
+    "nothing else meanwhile; a failure part-way leaves the region to be written again.\n";
+
+const char* const kErrorsHelp =
+    "usage: vorpel errors [STATUS...]\n"
+    "The text of each status (decimal or 0x hex) and what to try; without statuses,\n"
+    "every status of the driver with its text. Needs no card.\n";
+
+const char* const kExplainHelp =
+    "usage: vorpel explain STATUS...\n"
+    "The text of each status, one per line (as 'vorpel errors', without suggestions).\n";
+
+const char* const kListHelp =
+    "usage: vorpel list\n"
+    "The instruments the VISA library offers (viFindRsrc), each opened without reset\n"
+    "to tell whether it is this card.\n";
+
+}  // namespace
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"demo", "the typical use end to end on the card, step by step", kDemoHelp, {{"plot", true}}, RunDemo, false},
+        {"info", "versions, temperatures, monitor and fault bits", kInfoHelp, {{"reset", false}}, RunInfo, false},
+        {"pulse", "configure, download and start a single or double pulse", kPulseHelp,
+         {{"channel", true}, {"base", true}, {"level", true}, {"delay", true}, {"width", true}, {"lead", true},
+          {"trail", true}, {"period", true}, {"count", true}, {"load", true}, {"double", false}, {"base2", true},
+          {"level2", true}, {"delay2", true}, {"width2", true}, {"lead2", true}, {"trail2", true}, {"switch-delay", true}, {"switch-width", true}, {"run", false},
+          {"abort", false}, {"no-reset", false}, {"plot", true}},
+         RunPulse, false},
+        {"arb", "play arbitrary linear waveforms from CSV files", kArbHelp,
+         {{"channel", true}, {"repeat", true}, {"load", true}, {"run", false}, {"no-reset", false}, {"plot", true}},
+         RunArb, false},
+        {"measure", "output voltages and board converters", kMeasureHelp, {{"reset", false}}, RunMeasure, false},
+        {"selfcal", "calibrate a channel against the card's own monitor", kSelfCalHelp, {{"channel", true}},
+         RunSelfCal, false},
+        {"update", "reprogram the card's flash from an image, with progress", kUpdateHelp, {}, RunUpdate, true},
+        {"errors", "explain status codes (all of them without arguments)", kErrorsHelp, {}, RunErrors, false},
+        {"explain", "the text of status codes, one per line", kExplainHelp, {}, RunExplain, false},
+        {"list", "the instruments VISA offers, and which are this card", kListHelp, {}, RunList, false},
+    };
+    return commands;
+}
+
+}  // namespace vorpel::tool

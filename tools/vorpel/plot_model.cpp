@@ -1,0 +1,90 @@
+#include "plot_model.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vorpel::tool {
+
+namespace {
+
+constexpr double kTickSeconds = 2.5e-9;
+constexpr size_t kPlaybackColumns = 10;
+
+bool Number(std::string_view field, double& value) {
+    const std::string text(field);
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+PlotData SegmentsFromPlaybackCsv(std::string_view csv) {
+    PlotData result;
+    // pattern,play_order,entry,start_tick,ticks,start_volts,end_volts,slope,marker,repeat
+    double patternStart = 0.0;  // seconds where the current play order starts
+    double patternEnd = 0.0;
+    double order = -1.0;
+    bool header = true;
+    int lineNumber = 0;
+    while (!csv.empty()) {
+        const size_t end = csv.find('\n');
+        const std::string_view line = csv.substr(0, end);
+        csv = end == std::string_view::npos ? std::string_view{} : csv.substr(end + 1);
+        ++lineNumber;
+        if (header || line.empty()) {
+            header = false;
+            continue;
+        }
+        double fields[kPlaybackColumns] = {};
+        std::string_view rest = line;
+        size_t count = 0;
+        bool numbers = true;
+        while (true) {
+            const size_t comma = rest.find(',');
+            if (count < kPlaybackColumns) {
+                numbers = numbers && Number(rest.substr(0, comma), fields[count]);
+            }
+            ++count;
+            if (comma == std::string_view::npos) {
+                break;
+            }
+            rest = rest.substr(comma + 1);
+        }
+        if (count != kPlaybackColumns || !numbers) {
+            result.error = "played waveform, line " + std::to_string(lineNumber) + ": not understood";
+            result.segments.clear();
+            return result;
+        }
+        if (fields[1] != order) {
+            order = fields[1];
+            patternStart = patternEnd;
+        }
+        PlotSegment segment;
+        segment.start = patternStart + fields[3] * kTickSeconds;
+        segment.duration = fields[4] * kTickSeconds;
+        segment.startVolts = fields[5];
+        segment.endVolts = fields[6];
+        segment.marker = fields[8] != 0.0;
+        patternEnd = std::fmax(patternEnd, segment.start + segment.duration);
+        result.segments.push_back(segment);
+    }
+    result.ok = true;
+    return result;
+}
+
+std::vector<PlotSegment> SegmentsFromPoints(const std::vector<WaveformPoint>& points, double offset) {
+    std::vector<PlotSegment> segments;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        PlotSegment segment;
+        segment.start = offset + points[i].time;
+        segment.duration = points[i + 1].time - points[i].time;
+        segment.startVolts = points[i].level;
+        segment.endVolts = points[i + 1].level;
+        segment.marker = points[i].marker;
+        segments.push_back(segment);
+    }
+    return segments;
+}
+
+}  // namespace vorpel::tool

@@ -1,0 +1,189 @@
+#include "units.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vorpel::tool {
+
+namespace {
+
+struct Unit {
+    const char* name;
+    double scale;
+};
+
+// Units are matched exactly (case matters: "ms" is not "Ms").
+constexpr Unit kTimeUnits[] = {{"s", 1.0}, {"ms", 1e-3}, {"us", 1e-6}, {"\xC2\xB5s", 1e-6}, {"ns", 1e-9}, {"ps", 1e-12}};
+constexpr Unit kVoltUnits[] = {{"V", 1.0}, {"v", 1.0}, {"mV", 1e-3}, {"kV", 1e3}};
+constexpr Unit kOhmUnits[] = {{"ohm", 1.0}, {"Ohm", 1.0}, {"\xCE\xA9", 1.0}, {"k", 1e3}, {"kohm", 1e3},
+                              {"k\xCE\xA9", 1e3}, {"M", 1e6}, {"Mohm", 1e6}, {"M\xCE\xA9", 1e6}};
+
+const char* QuantityName(Quantity quantity) {
+    switch (quantity) {
+        case Quantity::Time: return "a time (s, ms, us, ns)";
+        case Quantity::Voltage: return "a voltage (V, mV)";
+        case Quantity::Resistance: return "a resistance (ohm, k, M)";
+    }
+    return "";
+}
+
+// Length of the leading decimal number in text, 0 when there is none.
+size_t NumberLength(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return 0;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            ++j;
+        }
+        const size_t exponentStart = j;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+            ++j;
+        }
+        if (j > exponentStart) {
+            i = j;
+        }
+    }
+    return i;
+}
+
+template <size_t N>
+const Unit* FindUnit(const Unit (&units)[N], std::string_view name) {
+    for (const Unit& unit : units) {
+        if (name == unit.name) {
+            return &unit;
+        }
+    }
+    return nullptr;
+}
+
+const Unit* UnitOf(Quantity quantity, std::string_view name) {
+    switch (quantity) {
+        case Quantity::Time: return FindUnit(kTimeUnits, name);
+        case Quantity::Voltage: return FindUnit(kVoltUnits, name);
+        case Quantity::Resistance: return FindUnit(kOhmUnits, name);
+    }
+    return nullptr;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+}  // namespace
+
+ParsedNumber ParseQuantity(std::string_view text, Quantity quantity) {
+    ParsedNumber result;
+    const std::string trimmed = Trimmed(text);
+    const size_t length = NumberLength(trimmed);
+    if (length == 0) {
+        result.error = Quoted(text) + ": not a number; expected " + QuantityName(quantity);
+        return result;
+    }
+    const std::string unitName = Trimmed(std::string_view(trimmed).substr(length));
+    double scale = 1.0;
+    if (!unitName.empty()) {
+        const Unit* unit = UnitOf(quantity, unitName);
+        if (unit == nullptr) {
+            result.error = Quoted(text) + ": " + Quoted(unitName) + " is not a unit of " + QuantityName(quantity);
+            return result;
+        }
+        scale = unit->scale;
+    }
+    const double number = std::strtod(trimmed.substr(0, length).c_str(), nullptr);
+    const double value = number * scale;
+    if (!std::isfinite(number) || !std::isfinite(value)) {
+        result.error = Quoted(text) + ": too large";
+        return result;
+    }
+    result.ok = true;
+    result.value = value;
+    return result;
+}
+
+ParsedCount ParseCount(std::string_view text, int64_t min, int64_t max) {
+    ParsedCount result;
+    const std::string trimmed = Trimmed(text);
+    size_t i = (!trimmed.empty() && trimmed[0] == '-') ? 1 : 0;
+    bool digits = i < trimmed.size();
+    for (; i < trimmed.size(); ++i) {
+        digits = digits && std::isdigit(static_cast<unsigned char>(trimmed[i]));
+    }
+    if (!digits) {
+        result.error = Quoted(text) + ": not a whole number";
+        return result;
+    }
+    // More than 18 digits cannot be in any range the tool asks for.
+    if (trimmed.size() > 19) {
+        result.error = Quoted(text) + ": out of range " + std::to_string(min) + ".." + std::to_string(max);
+        return result;
+    }
+    const long long value = std::strtoll(trimmed.c_str(), nullptr, 10);
+    if (value < min || value > max) {
+        result.error = Quoted(text) + ": out of range " + std::to_string(min) + ".." + std::to_string(max);
+        return result;
+    }
+    result.ok = true;
+    result.value = value;
+    return result;
+}
+
+namespace {
+
+std::string Scaled(double value, const char* const units[], const double scales[], size_t count) {
+    const double magnitude = std::fabs(value);
+    size_t pick = count - 1;
+    for (size_t i = 0; i < count; ++i) {
+        if (magnitude >= scales[i] * 0.9995) {
+            pick = i;
+            break;
+        }
+    }
+    if (magnitude == 0.0) {
+        pick = 0;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%.4g %s", value / scales[pick], units[pick]);
+    return text;
+}
+
+}  // namespace
+
+std::string FormatTime(double seconds) {
+    static const char* const units[] = {"s", "ms", "us", "ns", "ps"};
+    static const double scales[] = {1.0, 1e-3, 1e-6, 1e-9, 1e-12};
+    return Scaled(seconds, units, scales, 5);
+}
+
+std::string FormatVolts(double volts) {
+    static const char* const units[] = {"V", "mV"};
+    static const double scales[] = {1.0, 1e-3};
+    return Scaled(volts, units, scales, 2);
+}
+
+}  // namespace vorpel::tool

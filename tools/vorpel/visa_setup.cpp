@@ -1,0 +1,172 @@
+#include "visa_setup.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "console.h"
+#include "vorpel.h"
+
+namespace vorpel::tool {
+
+namespace {
+
+constexpr const char* kSystemVisa = "libvisa.so";
+constexpr const char* kSimulatedCardFile = "libvorpel-simcard.so";
+constexpr const char* kEntryPoints[] = {"viOpenDefaultRM", "viOpen", "viGetAttribute", "viClose", "viIn32", "viOut32"};
+
+std::string ToolDirectory() {
+    char path[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return {};
+    }
+    std::string text(path, static_cast<size_t>(length));
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos ? std::string{} : text.substr(0, slash);
+}
+
+// The simulated card beside the tool: the same folder in a build tree,
+// the library folder of the prefix once installed.
+std::string BundledSimulatedCard() {
+    const std::string dir = ToolDirectory();
+    if (dir.empty()) {
+        return {};
+    }
+    for (const std::string& candidate : {dir + "/" + kSimulatedCardFile, dir + "/" + VORPEL_TOOL_LIBDIR + "/" + kSimulatedCardFile}) {
+        if (access(candidate.c_str(), R_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+struct LibraryCloser {
+    void operator()(void* library) const { dlclose(library); }
+};
+using Library = std::unique_ptr<void, LibraryCloser>;
+
+Library Open(const std::string& path, std::string* reason) {
+    dlerror();
+    Library library(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (!library && reason != nullptr) {
+        const char* text = dlerror();
+        *reason = text != nullptr ? text : "unknown reason";
+    }
+    return library;
+}
+
+template <typename Fn>
+Fn Symbol(const Library& library, const char* name) {
+    return reinterpret_cast<Fn>(dlsym(library.get(), name));
+}
+
+}  // namespace
+
+VisaChoice ChooseVisaLibrary(const std::string* option) {
+    if (option != nullptr) {
+        return {*option, "--visa", false};
+    }
+    const char* configured = std::getenv("VORPEL_VISA_LIBRARY");
+    if (configured != nullptr && configured[0] != '\0') {
+        return {configured, "VORPEL_VISA_LIBRARY", false};
+    }
+    const std::string bundled = BundledSimulatedCard();
+    if (!bundled.empty()) {
+        return {bundled, "the simulated card beside the tool", true};
+    }
+    return {kSystemVisa, "the system's VISA library", false};
+}
+
+void UseVisaLibrary(const VisaChoice& choice) { setenv("VORPEL_VISA_LIBRARY", choice.path.c_str(), 1); }
+
+VisaCheck CheckVisaLibrary(const std::string& path) {
+    VisaCheck check;
+    const Library library = Open(path, &check.reason);
+    if (!library) {
+        return check;
+    }
+    for (const char* name : kEntryPoints) {
+        if (dlsym(library.get(), name) == nullptr) {
+            check.reason = std::string("it has no ") + name + ", so it is not a VISA library";
+            return check;
+        }
+    }
+    check.ok = true;
+    return check;
+}
+
+void ExplainVisaFailure(const VisaChoice& choice, const VisaCheck& check) {
+    std::fprintf(Out(),
+                 "error: cannot load the VISA library %s (from %s)\n"
+                 "  reason: %s\n"
+                 "  try: --visa PATH or VORPEL_VISA_LIBRARY=PATH naming a VISA library: your VISA vendor's,\n"
+                 "       or the simulated card's %s to work without a card\n",
+                 choice.path.c_str(), choice.reason.c_str(), check.reason.c_str(), kSimulatedCardFile);
+}
+
+std::optional<std::string> SimulatedPlaybackCsv(const std::string& path, const std::string& resource, int channel) {
+    // The driver has loaded this library already; this finds the same copy.
+    const Library library = Open(path, nullptr);
+    if (!library) {
+        return std::nullopt;
+    }
+    using PlaybackFn = int (*)(const char*, int, char*, size_t);
+    const auto playback = Symbol<PlaybackFn>(library, "vorpelsim_PlaybackCsv");
+    if (playback == nullptr) {
+        return std::nullopt;
+    }
+    const int length = playback(resource.c_str(), channel, nullptr, 0);
+    if (length < 0) {
+        return std::nullopt;
+    }
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    playback(resource.c_str(), channel, text.data(), text.size());
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+FoundResources FindInstruments(const std::string& path) {
+    FoundResources found;
+    const Library library = Open(path, &found.error);
+    if (!library) {
+        return found;
+    }
+    using OpenRmFn = ViStatus (*)(ViSession*);
+    using FindRsrcFn = ViStatus (*)(ViSession, ViConstString, ViUInt32*, ViUInt32*, ViChar*);
+    using FindNextFn = ViStatus (*)(ViUInt32, ViChar*);
+    using CloseFn = ViStatus (*)(ViUInt32);
+    const auto openRm = Symbol<OpenRmFn>(library, "viOpenDefaultRM");
+    const auto findRsrc = Symbol<FindRsrcFn>(library, "viFindRsrc");
+    const auto findNext = Symbol<FindNextFn>(library, "viFindNext");
+    const auto closeObject = Symbol<CloseFn>(library, "viClose");
+    if (openRm == nullptr || findRsrc == nullptr || findNext == nullptr || closeObject == nullptr) {
+        found.error = "this VISA library offers no viFindRsrc / viFindNext";
+        return found;
+    }
+    ViSession rm = 0;
+    if (openRm(&rm) < 0) {
+        found.error = "viOpenDefaultRM failed";
+        return found;
+    }
+    // VISA writes up to 256 characters for a resource name.
+    ViChar name[256] = {};
+    ViUInt32 list = 0;
+    ViUInt32 count = 0;
+    const ViStatus status = findRsrc(rm, "?*INSTR", &list, &count, name);
+    if (status >= 0) {
+        found.names.emplace_back(name);
+        for (ViUInt32 i = 1; i < count && findNext(list, name) >= 0; ++i) {
+            found.names.emplace_back(name);
+        }
+        closeObject(list);
+    }
+    closeObject(rm);
+    found.ok = true;  // no match is an empty list, not a failure
+    return found;
+}
+
+}  // namespace vorpel::tool

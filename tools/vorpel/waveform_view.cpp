@@ -1,0 +1,92 @@
+#include "waveform_view.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "card_session.h"
+#include "commands.h"
+#include "console.h"
+#include "sketch.h"
+#include "svg_plot.h"
+
+namespace vorpel::tool {
+
+namespace {
+
+constexpr int kSketchColumns = 64;
+constexpr int kSketchRows = 10;
+
+// The points of one built pattern, absolute times and levels.
+std::vector<WaveformPoint> PointsOf(const ArbLineWaveform& waveform) {
+    std::vector<WaveformPoint> points;
+    const int count = waveform.PointCount < 0 ? 0 : waveform.PointCount > VORPEL_MAX_WAVEFORM_POINTS ? VORPEL_MAX_WAVEFORM_POINTS : waveform.PointCount;
+    double time = 0.0;
+    double level = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const ArbLinePoint& p = waveform.Points[i];
+        time = (waveform.TimeMode == 1 && i > 0) ? time + p.Time : p.Time;
+        level = (waveform.LevelMode != 0 && i > 0) ? level + p.Level : p.Level;
+        points.push_back({time, level, p.Marker != 0});
+    }
+    return points;
+}
+
+bool DriverSegments(ViSession vi, int channel, int patterns, std::vector<PlotSegment>& segments) {
+    const std::string name = std::to_string(channel);
+    auto waveform = std::make_unique<ArbLineWaveform>();
+    double offset = 0.0;
+    for (int k = 0; k < patterns; ++k) {
+        if (!Check("read back pattern " + std::to_string(k), Vorpel_GetPulseWaveform(vi, name.c_str(), k, waveform.get()))) {
+            return false;
+        }
+        const std::vector<WaveformPoint> points = PointsOf(*waveform);
+        const std::vector<PlotSegment> part = SegmentsFromPoints(points, offset);
+        segments.insert(segments.end(), part.begin(), part.end());
+        if (!points.empty()) {
+            offset += points.back().time;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ShowWaveform(const Context& context, ViSession vi, int channel, int patterns, const std::string& title) {
+    std::vector<PlotSegment> segments;
+    std::string source = "the points the driver built";
+    if (const auto csv = SimulatedPlaybackCsv(context.visa.path, context.resource, channel)) {
+        PlotData played = SegmentsFromPlaybackCsv(*csv);
+        if (!played.ok) {
+            std::fprintf(Out(), "error: %s\n", played.error.c_str());
+            return false;
+        }
+        segments = std::move(played.segments);
+        source = "what the simulated card plays";
+    } else if (!DriverSegments(vi, channel, patterns, segments)) {
+        return false;
+    }
+    if (segments.empty()) {
+        std::fprintf(Out(), "error: channel %d plays nothing to show\n", channel);
+        return false;
+    }
+    const std::string* plot = context.args.Value("plot");
+    if (plot == nullptr) {
+        std::fprintf(Out(), "\n%s, channel %d (%zu segments; --plot FILE.svg draws it):\n%s", source.c_str(), channel,
+                     segments.size(), RenderSketch(segments, kSketchColumns, kSketchRows).c_str());
+        return true;
+    }
+    std::ofstream file(*plot, std::ios::binary | std::ios::trunc);
+    file << RenderSvg(segments, title + " (" + source + ")");
+    file.close();
+    if (!file) {
+        std::fprintf(Out(), "error: cannot write %s: %s\n", plot->c_str(), std::strerror(errno));
+        return false;
+    }
+    std::fprintf(Out(), "plotted %s, channel %d (%zu segments), to %s\n", source.c_str(), channel, segments.size(),
+                 plot->c_str());
+    return true;
+}
+
+}  // namespace vorpel::tool
