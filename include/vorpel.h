@@ -6,6 +6,16 @@
  * a negative driver status otherwise (see the VORPEL_ERROR_* constants and
  * Vorpel_error_message). Vorpel_GetLibVersion alone returns nothing.
  *
+ * Threads: every function may be called from any thread. Calls on one
+ * session run one after the other (a call waits for the call in flight on
+ * its session); calls on different sessions run side by side, so a long
+ * download on one card holds up no call on another. Opens and closes may
+ * come at any time: a close waits for the call in flight on its session, and
+ * a call that was waiting on a session closed meanwhile returns
+ * VORPEL_ERROR_DEVICE_NOT_FOUND. The last error belongs to the session, not
+ * to the thread. Vorpel_LockSession and Vorpel_UnlockSession only check the
+ * handle; they hold nothing. The library starts no thread of its own.
+ *
  * The VISA types below are this library's own definitions with the widths
  * VISA gives them; when a VISA type header was included first, its
  * definitions are used instead.

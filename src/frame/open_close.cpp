@@ -1,6 +1,8 @@
 #include "frame/open_close.h"
 
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
@@ -24,12 +26,46 @@ bool IsOurCard(ViSession vi) {
            model == kModelCode;
 }
 
-// An open that cannot hand out a session must not leave the VISA session it
-// opened behind, nor a handle the caller might use.
-ViStatus AbandonOpen(ViSession* vi, ViStatus status) {
-    platform::Visa().close(*vi);
+// An open that cannot hand out a session must not leave the VISA sessions it
+// opened behind, nor a handle the caller might use. The instrument session
+// goes first: closing the resource manager would end it anyway.
+ViStatus AbandonOpen(ViSession resourceManager, ViSession* vi, ViStatus status) {
+    const platform::VisaFunctions& visa = platform::Visa();
+    visa.close(*vi);
+    visa.close(resourceManager);
     *vi = 0;
     return status;
+}
+
+// A record that VISA's new handle already names (VISA handed out a handle of
+// a session that ended without a close) belongs to the new session from now
+// on, with the resource manager that session came through.
+void TakeResourceManager(DriverSession& record, ViSession resourceManager) {
+    if (record.resourceManager != 0 && record.resourceManager != resourceManager) {
+        platform::Visa().close(record.resourceManager);
+    }
+    record.resourceManager = resourceManager;
+}
+
+// A fresh record for the handle, named and with its open-time list; nullptr
+// when the table is full or memory ran out, with nothing left registered.
+DriverSession* RegisterNewRecord(ViSession vi, ViRsrc resourceName, ViConstString channelName) {
+    DriverSession* record = nullptr;
+    try {
+        record = RegisterSession(vi);
+        if (record != nullptr && channelName != nullptr) {
+            record->openChannelList = std::string(channelName);
+        }
+    } catch (const std::bad_alloc&) {
+        if (record != nullptr) {
+            MarkSessionClosed(*record);
+        }
+        return nullptr;
+    }
+    if (record != nullptr && resourceName != nullptr) {
+        std::strncpy(record->resourceName, resourceName, sizeof record->resourceName - 1);
+    }
+    return record;
 }
 
 }  // namespace
@@ -43,46 +79,50 @@ ViStatus OpenAndRegister(ViRsrc resourceName, ViConstString channelName, ViSessi
         return MapVisaStatus(status);
     }
     const platform::VisaFunctions& visa = platform::Visa();
-    status = visa.openDefaultRM(&DefaultResourceManager());
+    // Each open keeps the resource manager it got: a handle shared by all
+    // opens would be overwritten by the next one and never closed.
+    ViSession resourceManager = 0;
+    status = visa.openDefaultRM(&resourceManager);
     if (status != VI_SUCCESS) {
         return MapVisaStatus(status);
     }
-    status = visa.open(DefaultResourceManager(), resourceName, 0, 0, vi);
+    status = visa.open(resourceManager, resourceName, 0, 0, vi);
     if (status != VI_SUCCESS) {
+        visa.close(resourceManager);
         return MapVisaStatus(status);
     }
     if (!IsOurCard(*vi)) {
-        return AbandonOpen(vi, VORPEL_ERROR_DEVICE_NOT_FOUND);
+        return AbandonOpen(resourceManager, vi, VORPEL_ERROR_DEVICE_NOT_FOUND);
     }
+    // Found or registered, the record is held by this open until it returns.
     DriverSession* record = FindSession(*vi);
     if (record == nullptr) {
-        record = RegisterSession(*vi);
+        record = RegisterNewRecord(*vi, resourceName, channelName);
         if (record == nullptr) {
-            return AbandonOpen(vi, VORPEL_ERROR_VISA_ALLOC);
-        }
-        if (resourceName != nullptr) {
-            std::strncpy(record->resourceName, resourceName, sizeof record->resourceName - 1);
-        }
-        if (channelName != nullptr) {
-            record->openChannelList = std::string(channelName);
+            return AbandonOpen(resourceManager, vi, VORPEL_ERROR_VISA_ALLOC);
         }
     }
+    TakeResourceManager(*record, resourceManager);
     *session = record;
     return VI_SUCCESS;
 }
 
 ViStatus CloseSession(ViSession vi) {
-    // Handle 0 names no VISA session; a closed record holding 0 is not one
-    // to close again.
-    if (vi == 0) {
-        return VI_SUCCESS;
-    }
+    // Waits for a call in flight on the session; a close that loses the race
+    // to another close finds nothing.
     DriverSession* session = FindSession(vi);
     if (session == nullptr) {
         return VI_SUCCESS;
     }
-    session->vi = 0;
-    const ViStatus status = platform::Visa().close(vi);
+    MarkSessionClosed(*session);
+    const platform::VisaFunctions& visa = platform::Visa();
+    const ViStatus status = visa.close(vi);
+    // Only the instrument session's close is the caller's business; the
+    // resource manager is ours, and closing it cannot undo the close above.
+    if (session->resourceManager != 0) {
+        visa.close(session->resourceManager);
+        session->resourceManager = 0;
+    }
     if (status != VI_SUCCESS) {
         return RecordError(*session, MapVisaStatus(status));
     }

@@ -9,8 +9,9 @@ namespace vorpel {
 // *session the record; on failure *vi is 0 unless the VISA open itself failed.
 ViStatus OpenAndRegister(ViRsrc resourceName, ViConstString channelName, ViSession* vi, DriverSession** session);
 
-// Clears the record's handle, which frees its slot, and closes the VISA
-// session. 0 for a handle no session holds.
+// Waits for a call in flight on the session, clears the record's handle,
+// which frees its slot, and closes the VISA session, then the resource
+// manager it was opened through. 0 for a handle no session holds.
 ViStatus CloseSession(ViSession vi);
 
 // The hardware bring-up that an open with a non-zero reset argument runs.
