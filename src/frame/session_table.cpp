@@ -4,6 +4,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/lock.h"
+
 namespace vorpel {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 // waiting for the lock keeps the record alive even when an open reuses its
 // slot meanwhile.
 struct SessionEntry {
-    std::mutex lock;
+    platform::Lock lock;
     std::atomic<int> waiters{0};
     DriverSession record;
 };
@@ -29,8 +31,8 @@ std::array<Slot, kSessionSlots>& Slots() {
 // Guards the slots and every record's handle: a handle changes only with
 // this lock and the record's own lock both held, so a lookup under this lock
 // alone sees a settled handle. Never held while waiting for a record.
-std::mutex& TableLock() {
-    static std::mutex lock;
+platform::Lock& TableLock() {
+    static platform::Lock lock;
     return lock;
 }
 
@@ -46,7 +48,7 @@ Holdings& ThreadHoldings() {
 }
 
 Slot Lookup(ViSession vi) {
-    std::lock_guard<std::mutex> guard(TableLock());
+    std::lock_guard<platform::Lock> guard(TableLock());
     for (const Slot& slot : Slots()) {
         if (slot && slot->record.vi == vi) {
             return slot;
@@ -109,7 +111,7 @@ DriverSession* FindSession(ViSession vi) {
 }
 
 bool ClosedRecordInTable() {
-    std::lock_guard<std::mutex> guard(TableLock());
+    std::lock_guard<platform::Lock> guard(TableLock());
     for (const Slot& slot : Slots()) {
         if (slot && slot->record.vi == 0) {
             return true;
@@ -130,7 +132,7 @@ DriverSession* RegisterSession(ViSession vi) {
     Slot replaced;  // a closed record, let go of after the table lock
     bool placed = false;
     {
-        std::lock_guard<std::mutex> guard(TableLock());
+        std::lock_guard<platform::Lock> guard(TableLock());
         for (Slot& slot : Slots()) {
             if (!slot || slot->record.vi == 0) {
                 replaced = std::move(slot);
@@ -151,13 +153,13 @@ DriverSession* RegisterSession(ViSession vi) {
 }
 
 void MarkSessionClosed(DriverSession& session) {
-    std::lock_guard<std::mutex> guard(TableLock());
+    std::lock_guard<platform::Lock> guard(TableLock());
     session.vi = 0;
 }
 
 std::vector<ViSession> OpenSessionHandles() {
     std::vector<ViSession> handles;
-    std::lock_guard<std::mutex> guard(TableLock());
+    std::lock_guard<platform::Lock> guard(TableLock());
     for (const Slot& slot : Slots()) {
         if (slot && slot->record.vi != 0) {
             handles.push_back(slot->record.vi);
@@ -172,7 +174,7 @@ int CallsWaitingFor(ViSession vi) {
 }
 
 void ResetSessionTableForTesting() {
-    std::lock_guard<std::mutex> guard(TableLock());
+    std::lock_guard<platform::Lock> guard(TableLock());
     for (Slot& slot : Slots()) {
         slot.reset();
     }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/lock.h"
 #include "platform/visa_library.h"
 
 namespace vorpel::platform {
@@ -13,7 +14,7 @@ struct PlatformState {
     VisaFunctions loaded;  // from the VISA library, once it loaded
     // Set once `loaded` is complete; first opens may race to load.
     std::atomic<bool> libraryLoaded{false};
-    std::mutex loading;
+    Lock loading;
     VisaFunctions installed;  // a test's VISA, while installed
     bool testInstalled = false;
     std::function<void(unsigned)> testPause;
@@ -45,7 +46,7 @@ ViStatus LoadVisa() {
         return VI_SUCCESS;
     }
     // One loader at a time: the others wait and then find it loaded.
-    const std::lock_guard<std::mutex> guard(state.loading);
+    const std::lock_guard<Lock> guard(state.loading);
     if (state.libraryLoaded.load(std::memory_order_relaxed)) {
         return VI_SUCCESS;
     }

@@ -4,10 +4,7 @@
 // the test that must stay free of reports; everywhere it checks the table.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <latch>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
