@@ -87,9 +87,7 @@
  *   (VORPEL_ATTR_PULSE_SWITCH_NORMAL) from VORPEL_ATTR_PULSE_SWITCH_DELAY for
  *   VORPEL_ATTR_PULSE_SWITCH_WIDTH.
  *
- * Threads. The library starts no thread and takes no lock. Calls on one
- * session must not overlap, and opens and closes must not overlap any other
- * call. Every call runs to completion on the caller's thread.
+ * Threads: see the paragraph of that name below.
  *
  * Settings. The library reads these environment variables:
  *   VORPEL_VISA_LIBRARY  path of the VISA library to load at the first open,
@@ -99,6 +97,16 @@
  * The simulated card reads VORPEL_SIM_RESOURCES: the resource names it
  * offers, comma-separated (default "PXI0::10::INSTR"). Progress and trace
  * lines go to standard output unless VORPEL_TRACE says otherwise (below).
+ *
+ * Threads: every function may be called from any thread. Calls on one
+ * session run one after the other (a call waits for the call in flight on
+ * its session); calls on different sessions run side by side, so a long
+ * download on one card holds up no call on another. Opens and closes may
+ * come at any time: a close waits for the call in flight on its session, and
+ * a call that was waiting on a session closed meanwhile returns
+ * VORPEL_ERROR_DEVICE_NOT_FOUND. The last error belongs to the session, not
+ * to the thread. Vorpel_LockSession and Vorpel_UnlockSession only check the
+ * handle; they hold nothing. The library starts no thread of its own.
  *
  * The VISA types below are this library's own definitions with the widths
  * VISA gives them; when a VISA type header was included first, its

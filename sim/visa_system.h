@@ -3,10 +3,15 @@
 // resource name, an instrument handle per successful open, fault injection,
 // an ordered trace of every VISA call and every pause, and a clock (virtual,
 // or the real one) that the cards are told before every access.
+//
+// Safe from several threads, as a VISA library must be: every entry point,
+// pause and fault setting runs under one lock. Trace() and the cards
+// themselves are for a caller with no VISA call in flight.
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,7 +61,9 @@ public:
     void ClearFaults();
 
     const std::vector<TraceEntry>& Trace() const { return trace_; }
-    void ClearTrace() { trace_.clear(); }
+    void ClearTrace();
+    // Resource-manager and instrument sessions open now.
+    size_t OpenObjects() const;
     // The time now, in milliseconds (what the trace records) and in
     // nanoseconds (what the cards are told before every access).
     uint64_t NowMs() const;
@@ -89,6 +96,7 @@ private:
     // in the order a refusal wins; on success *card is the card to use.
     ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, bool resultMissing, Card** card);
 
+    mutable std::recursive_mutex lock_;
     std::vector<std::unique_ptr<Card>> cards_;
     std::vector<ViSession> resourceManagers_;  // open resource-manager handles
     std::map<ViSession, Card*> instruments_;   // open instrument handles

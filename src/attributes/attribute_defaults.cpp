@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "frame/channel_list.h"
+#include "frame/status.h"
 #include "output/output_relay.h"
 
 namespace vorpel {
@@ -82,16 +83,21 @@ AttributeRecords InitialAttributeRecords() {
 }
 
 ViStatus ApplyAttributeDefaults(DriverSession& session) {
+    ViStatus firstFailure = VI_SUCCESS;
     for (int c = 0; c < kChannelCount; ++c) {
         if (!IsSelected(session, c)) {
             continue;
         }
         WriteDefaultRecords(session.channels[static_cast<size_t>(c)].attributes);
-        // Best effort: whatever the relay did, the reset that called us must
-        // go on and stop the output.
-        (void)SetOutputRelay(session.vi, c, false);
+        // A relay that does not answer keeps neither the other channel nor
+        // the reset's stop strobe from going ahead, but it is reported: a
+        // caller must not believe an output disconnected that is not.
+        const ViStatus switched = SetOutputRelay(session.vi, c, false);
+        if (switched != VI_SUCCESS && firstFailure == VI_SUCCESS) {
+            firstFailure = MapVisaStatus(switched);
+        }
     }
-    return VI_SUCCESS;
+    return firstFailure;
 }
 
 }  // namespace vorpel

@@ -18,7 +18,9 @@ inline uint32_t DefaultDirtyFlag(int attributeId) { return attributeId == VORPEL
 // Writes the default records 2001..2033 (whole records: reserved fields 0)
 // of every selected channel, channel 0 first, and switches each selected
 // channel's output relay off. Records 2034..2300 keep what was stored in
-// them. The relay's status is not looked at; the result is always 0.
+// them. Every selected channel is defaulted and switched even when a relay
+// refuses; the result is the first refusal, mapped to a driver status (not
+// recorded), or 0.
 ViStatus ApplyAttributeDefaults(DriverSession& session);
 
 }  // namespace vorpel

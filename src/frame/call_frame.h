@@ -4,6 +4,7 @@
 #include <new>
 
 #include "frame/session.h"
+#include "frame/session_table.h"
 
 namespace vorpel {
 
@@ -24,11 +25,14 @@ inline ViStatus RecordError(DriverSession& session, ViStatus status) {
 // The body shared by the exports that only check their handle.
 ViStatus HandleCheckOnly(ViSession vi);
 
-// Runs an export's body; an allocation failure becomes -5033 and any other
-// escaping exception -1000, so no exception reaches a C caller.
+// Runs an export's body as one call: the session it finds is held until the
+// body returns (CallScope, session_table.h), so the body never meets another
+// thread's call on the same session. An allocation failure becomes -5033 and
+// any other escaping exception -1000, so no exception reaches a C caller.
 template <typename Body>
 ViStatus Guarded(Body&& body) noexcept {
     try {
+        const CallScope call;
         return body();
     } catch (const std::bad_alloc&) {
         return VORPEL_ERROR_VISA_ALLOC;

@@ -11,13 +11,14 @@ namespace {
 
 constexpr size_t kMessageBufferSize = 256;
 
-// The message exports refuse handle 0 when it finds a closed record.
+// Handle 0 names no session, but the message exports tell it apart: with a
+// closed record in the table it is an invalid handler reference.
 ViStatus FindForMessages(ViSession vi, DriverSession** session) {
-    *session = FindSession(vi);
-    if (*session == nullptr) {
-        return VORPEL_ERROR_DEVICE_NOT_FOUND;
+    if (vi == 0) {
+        return ClosedRecordInTable() ? VORPEL_ERROR_VISA_INV_HNDLR_REF : VORPEL_ERROR_DEVICE_NOT_FOUND;
     }
-    return vi == 0 ? VORPEL_ERROR_VISA_INV_HNDLR_REF : VI_SUCCESS;
+    *session = FindSession(vi);
+    return *session == nullptr ? VORPEL_ERROR_DEVICE_NOT_FOUND : VI_SUCCESS;
 }
 
 ViStatus ErrorMessage(ViSession vi, ViStatus errorCode, ViChar* errorMessage) {

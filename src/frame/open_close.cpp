@@ -2,9 +2,7 @@
 
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
@@ -28,37 +26,45 @@ bool IsOurCard(ViSession vi) {
            model == kModelCode;
 }
 
-// An open that cannot hand out a session must not leave the VISA session it
-// opened behind.
-ViStatus AbandonOpen(ViSession opened, ViStatus status) {
-    platform::Visa().close(opened);
+// An open that cannot hand out a session must not leave the VISA sessions it
+// opened behind. The instrument session goes first: closing the resource
+// manager would end it anyway.
+ViStatus AbandonOpen(ViSession resourceManager, ViSession opened, ViStatus status) {
+    const platform::VisaFunctions& visa = platform::Visa();
+    visa.close(opened);
+    visa.close(resourceManager);
     return status;
 }
 
-// The record of an existing session for the handle, or a new one entered in
-// a free slot. The copy of the channel list is made before the record is
-// entered, so running out of memory never leaves a half-made session behind.
-ViStatus FindOrRegister(ViSession opened, ViConstRsrc resourceName, ViConstString channelName,
-                        DriverSession** session) {
-    DriverSession* record = FindSession(opened);
-    if (record != nullptr) {
-        *session = record;
-        return VI_SUCCESS;
+// A record that VISA's new handle already names (VISA handed out a handle of
+// a session that ended without a close) belongs to the new session from now
+// on, with the resource manager that session came through.
+void TakeResourceManager(DriverSession& record, ViSession resourceManager) {
+    if (record.resourceManager != 0 && record.resourceManager != resourceManager) {
+        platform::Visa().close(record.resourceManager);
     }
-    std::optional<std::string> openChannelList;
-    if (channelName != nullptr) {
-        openChannelList = std::string(channelName);
+    record.resourceManager = resourceManager;
+}
+
+// A fresh record for the handle, named and with its open-time list; nullptr
+// when the table is full or memory ran out, with nothing left registered.
+DriverSession* RegisterNewRecord(ViSession vi, ViConstRsrc resourceName, ViConstString channelName) {
+    DriverSession* record = nullptr;
+    try {
+        record = RegisterSession(vi);
+        if (record != nullptr && channelName != nullptr) {
+            record->openChannelList = std::string(channelName);
+        }
+    } catch (const std::bad_alloc&) {
+        if (record != nullptr) {
+            MarkSessionClosed(*record);
+        }
+        return nullptr;
     }
-    record = RegisterSession(opened);
-    if (record == nullptr) {
-        return VORPEL_ERROR_VISA_ALLOC;
-    }
-    if (resourceName != nullptr) {
+    if (record != nullptr && resourceName != nullptr) {
         std::strncpy(record->resourceName, resourceName, sizeof record->resourceName - 1);
     }
-    record->openChannelList = std::move(openChannelList);
-    *session = record;
-    return VI_SUCCESS;
+    return record;
 }
 
 }  // namespace
@@ -76,46 +82,56 @@ ViStatus OpenAndRegister(ViConstRsrc resourceName, ViConstString channelName, Vi
         return MapVisaStatus(status);
     }
     const platform::VisaFunctions& visa = platform::Visa();
-    status = visa.openDefaultRM(&DefaultResourceManager());
+    // Each open keeps the resource manager it got: a handle shared by all
+    // opens would be overwritten by the next one and never closed.
+    ViSession resourceManager = 0;
+    status = visa.openDefaultRM(&resourceManager);
     if (status != VI_SUCCESS) {
         return MapVisaStatus(status);
     }
     // VISA's open takes the name as a plain string and only reads it.
     ViSession opened = VI_NULL;
-    status = visa.open(DefaultResourceManager(), const_cast<ViRsrc>(resourceName), 0, 0, &opened);
+    status = visa.open(resourceManager, const_cast<ViRsrc>(resourceName), 0, 0, &opened);
     if (status != VI_SUCCESS) {
+        visa.close(resourceManager);
         return MapVisaStatus(status);
     }
     if (!IsOurCard(opened)) {
-        return AbandonOpen(opened, VORPEL_ERROR_DEVICE_NOT_FOUND);
+        return AbandonOpen(resourceManager, opened, VORPEL_ERROR_DEVICE_NOT_FOUND);
     }
-    try {
-        status = FindOrRegister(opened, resourceName, channelName, session);
-    } catch (const std::bad_alloc&) {
-        status = VORPEL_ERROR_VISA_ALLOC;
+    // Found or registered, the record is held by this open until it returns.
+    DriverSession* record = FindSession(opened);
+    if (record == nullptr) {
+        record = RegisterNewRecord(opened, resourceName, channelName);
+        if (record == nullptr) {
+            return AbandonOpen(resourceManager, opened, VORPEL_ERROR_VISA_ALLOC);
+        }
     }
-    if (status != VI_SUCCESS) {
-        return AbandonOpen(opened, status);
-    }
+    TakeResourceManager(*record, resourceManager);
+    *session = record;
     *vi = opened;
     return VI_SUCCESS;
 }
 
 ViStatus CloseSession(ViSession vi) {
-    // Handle 0 names no VISA session; a closed record holding 0 is not one
-    // to close again.
-    if (vi == 0) {
-        return VI_SUCCESS;
-    }
+    // Waits for a call in flight on the session; a close that loses the race
+    // to another close finds nothing.
     DriverSession* session = FindSession(vi);
     if (session == nullptr) {
         return VI_SUCCESS;
     }
-    session->vi = 0;
+    MarkSessionClosed(*session);
     // Nobody can reach a closed session's waveforms through its handle again,
     // so their memory goes back now rather than when the slot is reused.
     ReleaseWaveformStorage(*session);
-    const ViStatus status = platform::Visa().close(vi);
+    const platform::VisaFunctions& visa = platform::Visa();
+    const ViStatus status = visa.close(vi);
+    // Only the instrument session's close is the caller's business; the
+    // resource manager is ours, and closing it cannot undo the close above.
+    if (session->resourceManager != 0) {
+        visa.close(session->resourceManager);
+        session->resourceManager = 0;
+    }
     if (status != VI_SUCCESS) {
         return RecordError(*session, MapVisaStatus(status));
     }

@@ -10,8 +10,9 @@ namespace vorpel {
 // is left open.
 ViStatus OpenAndRegister(ViConstRsrc resourceName, ViConstString channelName, ViSession* vi, DriverSession** session);
 
-// Clears the record's handle, which frees its slot, and closes the VISA
-// session. 0 for a handle no session holds.
+// Waits for a call in flight on the session, clears the record's handle,
+// which frees its slot, and closes the VISA session, then the resource
+// manager it was opened through. 0 for a handle no session holds.
 ViStatus CloseSession(ViSession vi);
 
 }  // namespace vorpel

@@ -24,16 +24,16 @@ ViStatus ResetWithChannels(ViSession vi, const char* channelName) {
             ClearPatternStore(session->channels[static_cast<size_t>(c)].arbLineStore);
         }
     }
-    ViStatus status = ApplyAttributeDefaults(*session);
-    if (status == VI_SUCCESS) {
-        status = RunStrobe(*session, 0);
-    }
+    // A relay that refused to open does not stop the reset: the output is
+    // still stopped and the channels go idle, and the refusal is the result.
+    const ViStatus relayFailure = ApplyAttributeDefaults(*session);
+    const ViStatus status = RunStrobe(*session, 0);
     if (status != VI_SUCCESS) {
         // The freed waveform slots stay freed: the caller asked for them to go.
-        return RecordError(*session, status);
+        return RecordError(*session, relayFailure != VI_SUCCESS ? relayFailure : status);
     }
     SetChannelRunState(*session, kRunStateIdle);
-    return VI_SUCCESS;
+    return relayFailure == VI_SUCCESS ? VI_SUCCESS : RecordError(*session, relayFailure);
 }
 
 // Both channels count as opened while the reset works on them; the session's
@@ -44,14 +44,12 @@ ViStatus ResetBothChannels(DriverSession& session) {
     if (status == VI_SUCCESS) {
         status = LoadCalibrationForReset(session);
     }
-    if (status == VI_SUCCESS) {
-        status = ApplyAttributeDefaults(session);
-    }
     if (status != VI_SUCCESS) {
         return RecordError(session, status);
     }
+    const ViStatus relayFailure = ApplyAttributeDefaults(session);
     SetChannelRunState(session, kRunStateIdle);
-    return VI_SUCCESS;
+    return relayFailure == VI_SUCCESS ? VI_SUCCESS : RecordError(session, relayFailure);
 }
 
 ViStatus ResetDevice(ViSession vi) {

@@ -38,7 +38,10 @@ inline constexpr int32_t kRunStateCommitted = 2;
 inline constexpr int32_t kRunStateRunning = 3;
 
 struct DriverSession {
-    ViSession vi = 0;            // 0 once closed: the slot is then free
+    ViSession vi = 0;  // 0 once closed: the slot is then free
+    // The resource-manager session the open got; closed after vi, since
+    // closing it would end every session opened through it.
+    ViSession resourceManager = 0;
     char resourceName[20] = {};  // at most 19 characters and a NUL
     // A copy: the caller's string need not outlive the open. Empty when the
     // open was given no list at all.

@@ -1,5 +1,9 @@
 #include "platform/visa.h"
 
+#include <atomic>
+#include <mutex>
+
+#include "platform/lock.h"
 #include "platform/visa_library.h"
 
 namespace vorpel::platform {
@@ -8,7 +12,9 @@ namespace {
 
 struct PlatformState {
     VisaFunctions loaded;  // from the VISA library, once it loaded
-    bool libraryLoaded = false;
+    // Set once `loaded` is complete; first opens may race to load.
+    std::atomic<bool> libraryLoaded{false};
+    Lock loading;
     VisaFunctions installed;  // a test's VISA, while installed
     bool testInstalled = false;
     std::function<void(unsigned)> testPause;
@@ -36,13 +42,18 @@ PlatformState& State() {
 
 ViStatus LoadVisa() {
     PlatformState& state = State();
-    if (state.testInstalled || state.libraryLoaded) {
+    if (state.testInstalled || state.libraryLoaded.load(std::memory_order_acquire)) {
+        return VI_SUCCESS;
+    }
+    // One loader at a time: the others wait and then find it loaded.
+    const std::lock_guard<Lock> guard(state.loading);
+    if (state.libraryLoaded.load(std::memory_order_relaxed)) {
         return VI_SUCCESS;
     }
     if (!LoadVisaLibrary(state.loaded)) {
         return VI_ERROR_LIBRARY_NFOUND;
     }
-    state.libraryLoaded = true;
+    state.libraryLoaded.store(true, std::memory_order_release);
     return VI_SUCCESS;
 }
 
@@ -51,7 +62,7 @@ const VisaFunctions& Visa() {
     if (state.testInstalled) {
         return state.installed;
     }
-    return state.libraryLoaded ? state.loaded : kUnavailable;
+    return state.libraryLoaded.load(std::memory_order_acquire) ? state.loaded : kUnavailable;
 }
 
 void Pause(unsigned ms) {

@@ -159,7 +159,7 @@ TEST_F(AttributeDefaultsTest, SessionOpenedWithoutResetReadsDefaultsWithoutTouch
     EXPECT_FALSE(card.RelayOn(1));
 }
 
-TEST_F(AttributeDefaultsTest, SwitchesEachSelectedRelayOffAndReturnsZeroEvenWhenTheCardRefuses) {
+TEST_F(AttributeDefaultsTest, SwitchesEachSelectedRelayOffAndReportsTheFirstRefusal) {
     const ViSession vi = Open("");
     DriverSession* session = FindSession(vi);
     ASSERT_NE(session, nullptr);
@@ -168,11 +168,11 @@ TEST_F(AttributeDefaultsTest, SwitchesEachSelectedRelayOffAndReturnsZeroEvenWhen
 
     visa.FailAtOffset(0x50008, VI_ERROR_TMO);  // channel 0's relay word
     ParseChannelList(*session, "");
-    EXPECT_EQ(ApplyAttributeDefaults(*session), VI_SUCCESS);
+    EXPECT_EQ(ApplyAttributeDefaults(*session), VORPEL_ERROR_VISA_TMO);
     EXPECT_TRUE(card.RelayOn(0)) << "the refused switch left channel 0 as it was";
     EXPECT_FALSE(card.RelayOn(1)) << "channel 1 is still switched off";
     ExpectDefaulted(session->channels[0].attributes, 0);
-    EXPECT_EQ(session->lastErrorCode, VI_SUCCESS);
+    EXPECT_EQ(session->lastErrorCode, VI_SUCCESS) << "the reset that called it records the status";
 }
 
 }  // namespace

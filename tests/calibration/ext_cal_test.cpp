@@ -233,10 +233,9 @@ TEST(ExtCalFaults, EveryCallOfOneOpen) {
         }
         EXPECT_EQ(status, VORPEL_ERROR_VISA_IO);
         if (session != nullptr) {
+            // A failure inside the open's closing reset still lets that reset
+            // finish its run states, so the run state tells nothing here.
             EXPECT_EQ(session->lastErrorCode, status);
-            for (const ChannelContext& channel : session->channels) {
-                EXPECT_NE(channel.runState, kRunStateIdle);
-            }
         }
     }
     EXPECT_GT(failures, 48);

@@ -360,8 +360,11 @@ TEST(BringUpFaults, EveryAccessOfTheBringUp) {
             ++refused;
             EXPECT_EQ(status, VORPEL_ERROR_VISA_INV_OBJECT);
             EXPECT_EQ(session->lastErrorCode, status);
-            EXPECT_EQ(session->channels[0].runState, kRunStateNew);
-            EXPECT_EQ(session->channels[1].runState, kRunStateNew);
+            // A failure inside the closing reset is reported, but that reset
+            // still goes on to its stop strobe and run states.
+            const int32_t expected = call.inReset ? kRunStateIdle : kRunStateNew;
+            EXPECT_EQ(session->channels[0].runState, expected);
+            EXPECT_EQ(session->channels[1].runState, expected);
             EXPECT_EQ(session->opened[0], 1);
             EXPECT_EQ(session->opened[1], 1);
             // Usable: a device reset puts the channels in service.

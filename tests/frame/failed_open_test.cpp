@@ -35,7 +35,9 @@ protected:
     int OpenSessions() const {
         int open = 0;
         for (const sim::TraceEntry& entry : visa.Trace()) {
-            open += entry.call == sim::Call::Open && entry.status == VI_SUCCESS ? 1 : 0;
+            // Resource-manager sessions count too: each open gets its own.
+            const bool opens = entry.call == sim::Call::Open || entry.call == sim::Call::OpenDefaultRM;
+            open += opens && entry.status == VI_SUCCESS ? 1 : 0;
             open -= entry.call == sim::Call::Close && entry.status == VI_SUCCESS ? 1 : 0;
         }
         return open;
@@ -88,7 +90,7 @@ TEST_F(FailedOpen, FullTableLeavesANullHandleAndClosesTheVisaSession) {
     const Outcome extCal = InitExtCal(kResource);
     EXPECT_NE(extCal.status, VI_SUCCESS);
     EXPECT_EQ(extCal.vi, static_cast<ViSession>(VI_NULL));
-    EXPECT_EQ(OpenSessions(), kSessionSlots);
+    EXPECT_EQ(OpenSessions(), 2 * kSessionSlots) << "each open session with its resource manager";
 }
 
 TEST_F(FailedOpen, NullHandlePointerIsRefusedWithoutOpeningAnything) {

@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint32_t kRunControl = 0x600028;
 constexpr uint32_t kRelayWord[2] = {0x50008, 0x60000};
+constexpr ViStatus kBusError = static_cast<ViStatus>(0xBFFF0038u);  // VISA's bus-error status
 
 class ResetTest : public testing::SimulatedCardTest {
 protected:
@@ -139,6 +140,51 @@ TEST_F(ResetTest, FailedDeviceResetStillRestoresTheOpenedFlags) {
     EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_TMO);
     EXPECT_EQ(session->opened[0], 1);
     EXPECT_EQ(session->opened[1], 0);
+}
+
+// A relay word that refuses every access: each reset still stops the output
+// and leaves its channels idle, and then reports the refusal instead of 0.
+TEST_F(ResetTest, ARelayThatWillNotOpenIsReportedByEveryReset) {
+    struct Reset {
+        const char* name;
+        ViStatus (*run)(ViSession& vi);
+        bool strobes;  // the session has a waveform to stop
+    };
+    const Reset resets[] = {
+        {"open with reset",
+         [](ViSession& vi) {
+             return Vorpel_InitializeWithChannels(const_cast<ViRsrc>(kResource), "", VI_TRUE, 0, &vi);
+         },
+         false},
+        {"ResetWithChannels", [](ViSession& vi) { return Vorpel_ResetWithChannels(vi, ""); }, true},
+        {"ResetDevice", [](ViSession& vi) { return Vorpel_ResetDevice(vi); }, true},
+    };
+    for (const Reset& reset : resets) {
+        SCOPED_TRACE(reset.name);
+        ViSession vi = 0;
+        if (reset.strobes) {
+            vi = Open("");
+            DriverSession* session = FindSession(vi);
+            ASSERT_NE(session, nullptr);
+            Dirty(vi, *session, 0);
+            Dirty(vi, *session, 1);
+        }
+        const int stops = card.StopStrobes();
+        visa.FailAtOffset(kRelayWord[1], kBusError);
+        EXPECT_EQ(reset.run(vi), VORPEL_ERROR_VISA_BERR);
+        visa.ClearFaults();
+        const DriverSession* session = FindSession(vi);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_BERR);
+        EXPECT_FALSE(card.RelayOn(0)) << "the other channel's relay is still switched off";
+        if (reset.strobes) {
+            EXPECT_TRUE(card.RelayOn(1));
+            EXPECT_GT(card.StopStrobes(), stops) << "the output is still stopped";
+            EXPECT_EQ(session->channels[0].runState, kRunStateIdle);
+            EXPECT_EQ(session->channels[1].runState, kRunStateIdle);
+        }
+        EXPECT_EQ(Vorpel_close(vi), VI_SUCCESS);
+    }
 }
 
 TEST_F(ResetTest, ResetWithDefaultsOnlyChecksTheHandle) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "attributes/attribute_record.h"
 #include "frame/session_table.h"
 #include "support/sim_fixture.h"
 
@@ -151,6 +152,99 @@ TEST_F(SessionLifecycle, FailedVisaCloseIsMappedAndRecordedOnTheClosedRecord) {
     EXPECT_EQ(Vorpel_close(vi), VORPEL_ERROR_VISA_SYSTEM_ERROR);
     EXPECT_EQ(session->vi, 0u);
     EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_SYSTEM_ERROR);
+}
+
+// Handle 0 is what a closed record holds; it must never reach that record,
+// nor make VISA calls on session 0.
+TEST_F(SessionLifecycle, HandleZeroNamesNoSessionEvenWithAClosedRecordInTheTable) {
+    const ViSession vi = Open("");
+    const DriverSession* closed = FindSession(vi);
+    ASSERT_EQ(Vorpel_close(vi), VI_SUCCESS);
+    visa.ClearTrace();
+    ViInt32 count = 77;
+    const struct {
+        const char* name;
+        ViStatus status;
+    } calls[] = {
+        {"SetAttributeViInt32", Vorpel_SetAttributeViInt32(0, "", VORPEL_ATTR_PULSE_COUNT, 3)},
+        {"GetAttributeViInt32", Vorpel_GetAttributeViInt32(0, "0", VORPEL_ATTR_PULSE_COUNT, &count)},
+        {"CreatePulseWaveform", Vorpel_CreatePulseWaveform(0, "")},
+        {"LockSession", Vorpel_LockSession(0, nullptr)},
+        {"ConfigureRelaySwitch", Vorpel_ConfigureRelaySwitch(0, "", VI_TRUE)},
+        {"ResetDevice", Vorpel_ResetDevice(0)},
+        {"ResetWithChannels", Vorpel_ResetWithChannels(0, "")},
+        {"CommitWithChannels", Vorpel_CommitWithChannels(0, "")},
+        {"Disable", Vorpel_Disable(0)},
+        {"SelfCalibration", Vorpel_SelfCalibration(0, "0")},
+    };
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.status, VORPEL_ERROR_DEVICE_NOT_FOUND) << call.name;
+    }
+    EXPECT_EQ(count, 77);
+    EXPECT_TRUE(visa.Trace().empty()) << "no VISA call may name session 0";
+    EXPECT_EQ(IntValue(RecordOf(closed->channels[0].attributes, VORPEL_ATTR_PULSE_COUNT)), 1);
+    EXPECT_EQ(closed->lastErrorCode, 0);
+    // The message exports still tell handle 0 apart while a closed record exists.
+    char text[256];
+    EXPECT_EQ(Vorpel_error_message(0, VORPEL_ERROR_DEVICE_NOT_FOUND, text), VORPEL_ERROR_VISA_INV_HNDLR_REF);
+    EXPECT_EQ(Vorpel_ClearError(0), VORPEL_ERROR_VISA_INV_HNDLR_REF);
+}
+
+// Every open keeps the resource manager it opened and every close or failed
+// open closes it, after the instrument session; the calls of an open keep
+// their order.
+TEST_F(SessionLifecycle, OpensAndClosesLeaveNoResourceManagerBehind) {
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const ViSession vi = Open(cycle == 1 ? "0" : "");
+        EXPECT_EQ(Vorpel_close(vi), VI_SUCCESS);
+    }
+    EXPECT_EQ(visa.OpenObjects(), 0u);
+
+    visa.ClearTrace();
+    const ViSession vi = Open("");
+    ASSERT_EQ(visa.Trace().size(), 4u);
+    const std::vector<sim::Call> openCalls = {sim::Call::OpenDefaultRM, sim::Call::Open, sim::Call::GetAttribute,
+                                              sim::Call::GetAttribute};
+    for (size_t i = 0; i < openCalls.size(); ++i) {
+        EXPECT_EQ(visa.Trace()[i].call, openCalls[i]) << "call " << i;
+    }
+    const ViSession resourceManager = visa.Trace()[0].session;
+    visa.ClearTrace();
+    ASSERT_EQ(Vorpel_close(vi), VI_SUCCESS);
+    ASSERT_EQ(visa.Trace().size(), 2u);
+    EXPECT_EQ(visa.Trace()[0].session, vi);
+    EXPECT_EQ(visa.Trace()[1].session, resourceManager);
+    EXPECT_EQ(visa.OpenObjects(), 0u);
+}
+
+TEST_F(SessionLifecycle, FailedOpensCloseWhatTheyOpened) {
+    struct FailedOpen {
+        const char* name;
+        const char* resource;
+        uint64_t failingCall;  // 0: none
+        ViStatus expected;
+    };
+    const FailedOpen cases[] = {
+        {"unknown resource", "PXI9::99::INSTR", 0, VORPEL_ERROR_VISA_RSRC_NFOUND},
+        {"viOpen fails", kResource, 2, VORPEL_ERROR_VISA_TMO},
+        {"identity unreadable", kResource, 4, VORPEL_ERROR_DEVICE_NOT_FOUND},
+    };
+    for (const FailedOpen& failed : cases) {
+        if (failed.failingCall != 0) {
+            visa.FailNthCall(failed.failingCall, VI_ERROR_TMO);
+        }
+        ViSession vi = 0;
+        EXPECT_EQ(OpenResource(failed.resource, &vi), failed.expected) << failed.name;
+        EXPECT_EQ(visa.OpenObjects(), 0u) << failed.name;
+    }
+    // A full table refuses the eleventh open and closes both of its sessions.
+    for (int i = 0; i < kSessionSlots; ++i) {
+        Open("");
+    }
+    const size_t open = visa.OpenObjects();
+    ViSession vi = 0;
+    EXPECT_EQ(OpenResource(kResource, &vi), VORPEL_ERROR_VISA_ALLOC);
+    EXPECT_EQ(visa.OpenObjects(), open);
 }
 
 TEST_F(SessionLifecycle, NullHandleOutputIsRefusedWithoutOpeningAnything) {

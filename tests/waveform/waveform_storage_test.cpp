@@ -118,7 +118,7 @@ TEST_F(WaveformStorage, CloseGivesEveryWaveformBackAndTheRecordStaysInItsSlot) {
     ASSERT_EQ(Vorpel_CreatePulseWaveform(vi, ""), VI_SUCCESS);
     Store("1", FlatWaveform(2));
     ASSERT_EQ(Vorpel_close(vi), VI_SUCCESS);
-    EXPECT_EQ(FindSession(0), session) << "the closed record keeps its slot until an open reuses it";
+    EXPECT_EQ(FindSession(0), nullptr) << "handle 0 names no session, not even a closed one";
     for (int channel = 0; channel < kChannelCount; ++channel) {
         EXPECT_EQ(Held(channel), 0u) << "channel " << channel;
         EXPECT_EQ(session->channels[static_cast<size_t>(channel)].PatternCount, 0);
