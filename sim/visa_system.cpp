@@ -23,7 +23,7 @@ bool SameResourceName(std::string_view a, std::string_view b) {
 VisaSystem::VisaSystem(Clock clock) : clock_(clock), origin_(std::chrono::steady_clock::now()) {}
 
 uint64_t VisaSystem::NowMs() const {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     if (clock_ == Clock::Virtual) {
         return pausedMs_;
     }
@@ -33,7 +33,7 @@ uint64_t VisaSystem::NowMs() const {
 }
 
 uint64_t VisaSystem::NowNs() const {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     constexpr uint64_t kNsPerMs = 1'000'000;
     constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
     // Half a million years of pauses: the clock stops rather than wraps.
@@ -55,7 +55,7 @@ void VisaSystem::TellCardsTheTime() {
 }
 
 Card& VisaSystem::AddCard(const std::string& resourceName) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     // A second card under the same name could never be opened; hand back
     // the one viOpen already finds.
     if (Card* existing = FindCard(resourceName)) {
@@ -67,7 +67,7 @@ Card& VisaSystem::AddCard(const std::string& resourceName) {
 }
 
 Card* VisaSystem::FindCard(const std::string& resourceName) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     for (const auto& card : cards_) {
         if (SameResourceName(card->ResourceName(), resourceName)) {
             return card.get();
@@ -77,13 +77,13 @@ Card* VisaSystem::FindCard(const std::string& resourceName) {
 }
 
 Card* VisaSystem::CardOf(ViSession vi) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     auto instrument = instruments_.find(vi);
     return instrument == instruments_.end() ? nullptr : instrument->second;
 }
 
 void VisaSystem::FailNthCall(uint64_t n, ViStatus status) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     // No call is the 0th from now.
     if (n == 0) {
         return;
@@ -92,7 +92,7 @@ void VisaSystem::FailNthCall(uint64_t n, ViStatus status) {
 }
 
 void VisaSystem::FailAtOffset(uint32_t offset, ViStatus status, int count) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     if (count == 0) {
         offsetFaults_.erase(offset);
         return;
@@ -101,17 +101,17 @@ void VisaSystem::FailAtOffset(uint32_t offset, ViStatus status, int count) {
 }
 
 void VisaSystem::ClearTrace() {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     trace_.clear();
 }
 
 size_t VisaSystem::OpenObjects() const {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     return resourceManagers_.size() + instruments_.size();
 }
 
 void VisaSystem::ClearFaults() {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     nthCallFaults_.clear();
     offsetFaults_.clear();
 }
@@ -149,7 +149,7 @@ bool VisaSystem::IsResourceManager(ViObject object) const {
 }
 
 ViStatus VisaSystem::OpenDefaultRM(ViSession* resourceManager) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     ViStatus injected = VI_SUCCESS;
     if (TakeNthCallFault(&injected)) {
         return Record(Call::OpenDefaultRM, 0, 0, 0, injected);
@@ -165,7 +165,7 @@ ViStatus VisaSystem::OpenDefaultRM(ViSession* resourceManager) {
 
 ViStatus VisaSystem::Open(ViSession resourceManager, const char* name, ViAccessMode /*mode*/, ViUInt32 /*timeout*/,
                           ViSession* vi) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     ViStatus injected = VI_SUCCESS;
     if (TakeNthCallFault(&injected)) {
         return Record(Call::Open, 0, 0, 0, injected);
@@ -187,7 +187,7 @@ ViStatus VisaSystem::Open(ViSession resourceManager, const char* name, ViAccessM
 }
 
 ViStatus VisaSystem::GetAttribute(ViObject object, ViAttr attribute, void* value) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     ViStatus injected = VI_SUCCESS;
     if (TakeNthCallFault(&injected)) {
         return Record(Call::GetAttribute, object, attribute, 0, injected);
@@ -211,7 +211,7 @@ ViStatus VisaSystem::GetAttribute(ViObject object, ViAttr attribute, void* value
 }
 
 ViStatus VisaSystem::Close(ViObject object) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     ViStatus injected = VI_SUCCESS;
     if (TakeNthCallFault(&injected)) {
         return Record(Call::Close, object, 0, 0, injected);
@@ -257,7 +257,7 @@ ViStatus VisaSystem::CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddr
 }
 
 ViStatus VisaSystem::In32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     const auto reg = static_cast<uint32_t>(offset);
     Card* card = nullptr;
     const ViStatus status = CheckRegisterAccess(vi, space, offset, value == nullptr, &card);
@@ -271,7 +271,7 @@ ViStatus VisaSystem::In32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViU
 }
 
 ViStatus VisaSystem::Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     const auto reg = static_cast<uint32_t>(offset);
     Card* card = nullptr;
     const ViStatus status = CheckRegisterAccess(vi, space, offset, false, &card);
@@ -285,7 +285,7 @@ ViStatus VisaSystem::Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, Vi
 }
 
 void VisaSystem::Pause(unsigned ms) {
-    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::lock_guard<RecursiveLock> guard(lock_);
     Record(Call::Pause, 0, 0, ms, VI_SUCCESS);
     pausedMs_ += ms;
     TellCardsTheTime();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "card.h"
+#include "recursive_lock.h"
 #include "platform/visa_abi.h"
 
 namespace sim {
@@ -96,7 +97,7 @@ private:
     // in the order a refusal wins; on success *card is the card to use.
     ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, bool resultMissing, Card** card);
 
-    mutable std::recursive_mutex lock_;
+    mutable RecursiveLock lock_;
     std::vector<std::unique_ptr<Card>> cards_;
     std::vector<ViSession> resourceManagers_;  // open resource-manager handles
     std::map<ViSession, Card*> instruments_;   // open instrument handles
