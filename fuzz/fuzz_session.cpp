@@ -6,36 +6,17 @@
 
 #include "frame/session_table.h"
 #include "platform/trace.h"
-#include "platform/visa.h"
+#include "support/in_process_visa.h"
 
 namespace vorpel::fuzz {
 
 namespace {
 
-sim::VisaSystem* theSystem = nullptr;
-
-ViStatus VORPEL_VISA_CALL OpenDefaultRM(ViSession* rm) { return theSystem->OpenDefaultRM(rm); }
-ViStatus VORPEL_VISA_CALL Open(ViSession rm, ViRsrc name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
-    return theSystem->Open(rm, name, mode, timeout, vi);
-}
-ViStatus VORPEL_VISA_CALL GetAttribute(ViObject object, ViAttr attribute, void* value) {
-    return theSystem->GetAttribute(object, attribute, value);
-}
-ViStatus VORPEL_VISA_CALL Close(ViObject object) { return theSystem->Close(object); }
-ViStatus VORPEL_VISA_CALL In32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value) {
-    return theSystem->In32(vi, space, offset, value);
-}
-ViStatus VORPEL_VISA_CALL Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value) {
-    return theSystem->Out32(vi, space, offset, value);
-}
-
 FuzzSession* OpenSession() {
     static sim::VisaSystem system;
-    theSystem = &system;
     constexpr const char* kResource = "PXI0::10::INSTR";
     system.AddCard(kResource);
-    platform::InstallPlatformForTesting({OpenDefaultRM, Open, GetAttribute, Close, In32, Out32},
-                                        [](unsigned ms) { theSystem->Pause(ms); });
+    static testing::InProcessVisa route(system);
     // The lines cost time and say nothing a harness looks at.
     platform::SetTraceSinkForTesting([](std::string_view) {});
     ViSession vi = 0;

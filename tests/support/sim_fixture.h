@@ -9,19 +9,11 @@
 
 #include "attributes/attribute_record.h"
 #include "frame/session.h"
+#include "support/in_process_visa.h"
 #include "visa_system.h"
 #include "vorpel.h"
 
 namespace vorpel::testing {
-
-// Routes the driver's VISA calls and pauses to `system` while it lives.
-class InProcessVisa {
-public:
-    explicit InProcessVisa(sim::VisaSystem& system);
-    ~InProcessVisa();
-    InProcessVisa(const InProcessVisa&) = delete;
-    InProcessVisa& operator=(const InProcessVisa&) = delete;
-};
 
 // Collects the driver's trace lines instead of printing them while it lives.
 class CapturedTrace {
