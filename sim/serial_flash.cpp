@@ -26,7 +26,10 @@ uint8_t SerialFlash::FactoryByte(uint32_t address) {
 uint8_t SerialFlash::Byte(uint32_t address) const {
     const uint32_t offset = address % kBytes;
     auto block = blocks_.find(offset / kBlockBytes);
-    return block == blocks_.end() ? FactoryByte(offset) : block->second[offset % kBlockBytes];
+    if (block == blocks_.end()) {
+        return FactoryByte(offset);
+    }
+    return block->second.empty() ? 0xFF : block->second[offset % kBlockBytes];
 }
 
 std::vector<uint8_t> SerialFlash::Contents(uint32_t address, uint32_t count) const {
@@ -46,6 +49,8 @@ std::vector<uint8_t>& SerialFlash::Block(uint32_t address) {
         for (uint32_t i = 0; i < kBlockBytes; ++i) {
             block->second[i] = FactoryByte(index * kBlockBytes + i);
         }
+    } else if (block->second.empty()) {
+        block->second.assign(kBlockBytes, 0xFF);
     }
     return block->second;
 }
@@ -126,7 +131,7 @@ FlashOutcome SerialFlash::Erase(uint32_t address) {
         return FlashOutcome::OutOfRange;
     }
     writeEnabled_ = false;
-    blocks_[address / kBlockBytes].assign(kBlockBytes, 0xFF);
+    blocks_[address / kBlockBytes] = {};
     return FlashOutcome::Done;
 }
 

@@ -75,7 +75,8 @@ private:
     void Send();
     FlashOutcome Erase(uint32_t address);
     FlashOutcome Program(uint32_t address, FlashCommand& command);
-    // The block's bytes, created from the factory contents on first touch.
+    // The block's bytes, created from the factory contents on first touch
+    // and filled with 0xFF when the block was erased.
     std::vector<uint8_t>& Block(uint32_t address);
 
     // The controller's registers as last written, and its byte queue.
@@ -89,7 +90,9 @@ private:
     std::vector<uint8_t> queue_;
 
     bool writeEnabled_ = false;
-    std::unordered_map<uint32_t, std::vector<uint8_t>> blocks_;  // keyed by block index
+    // Keyed by block index; an erased block holds no bytes until programmed,
+    // so erasing the whole update region costs no memory traffic.
+    std::unordered_map<uint32_t, std::vector<uint8_t>> blocks_;
     std::vector<FlashCommand> commands_;
 };
 

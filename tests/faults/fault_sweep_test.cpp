@@ -6,14 +6,18 @@
 // without the fault and closes cleanly, with no VISA session left open. The
 // simulated card runs on its virtual clock, so the sweeps take no real time.
 //
-// New operations join kOperations as they land (self-calibration,
-// measurements, the firmware update on a small image): a name, how to set a
-// session up for them, and the call itself.
+// The firmware update sweep is the long one (about 7,000 calls, nearly all
+// of them the erase of the whole region); it still runs in seconds because
+// the card's pauses cost nothing.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "faults/call_outcomes.h"
@@ -48,6 +52,37 @@ bool BuildSequence(ViSession vi, const char* channel) {
     return Vorpel_CreateArbLineWaveform(vi, channel, &first, &handles[0]) == VI_SUCCESS &&
            Vorpel_CreateArbLineWaveform(vi, channel, &second, &handles[1]) == VI_SUCCESS &&
            Vorpel_CreateArbLineSequence(vi, channel, handles, repeats, 2) == VI_SUCCESS;
+}
+
+// A whole page and a part page, written once for the run and removed at
+// its end; nullptr when the file cannot be written.
+class SmallImageFile {
+public:
+    SmallImageFile()
+        : path_(std::filesystem::path(::testing::TempDir()) /
+                ("vorpel_sweep_image_" + std::to_string(std::random_device{}()) + ".bin")) {
+        std::ofstream out(path_, std::ios::binary);
+        for (int i = 0; i < 300; ++i) {
+            out.put(static_cast<char>(i * 7));
+        }
+        written_ = static_cast<bool>(out);
+        text_ = path_.string();
+    }
+    ~SmallImageFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    const char* Path() const { return written_ ? text_.c_str() : nullptr; }
+
+private:
+    std::filesystem::path path_;
+    std::string text_;
+    bool written_ = false;
+};
+
+const char* SmallImage() {
+    static const SmallImageFile image;
+    return image.Path();
 }
 
 struct SweptOperation {
@@ -90,6 +125,40 @@ const SweptOperation kOperations[] = {
      [](ViSession& vi) { return Vorpel_AbortWithChannels(vi, ""); }},
     {"relay switch", false, [](ViSession) { return true; },
      [](ViSession& vi) { return Vorpel_ConfigureRelaySwitch(vi, "", VI_TRUE); }},
+    {"self calibration", false, [](ViSession vi) { return Vorpel_CreatePulseWaveform(vi, "0") == VI_SUCCESS; },
+     [](ViSession& vi) { return Vorpel_SelfCalibration(vi, "0"); }},
+    {"monitor ADC reading", false, [](ViSession) { return true; },
+     [](ViSession& vi) {
+         ViReal64 volts = 0;
+         return Vorpel_GetADCValue(vi, "", &volts);
+     }},
+    {"board converter readings", false, [](ViSession) { return true; },
+     [](ViSession& vi) {
+         ViReal64 values[5] = {};
+         return Vorpel_ReadAdcValues(vi, &values[0], &values[1], &values[2], &values[3], &values[4]);
+     }},
+    {"voltage monitor bits", false, [](ViSession) { return true; },
+     [](ViSession& vi) {
+         ViUInt32 bits[2] = {};
+         return Vorpel_GetVoltMonitorValue(vi, &bits[0], &bits[1]);
+     }},
+    {"latched error value", false, [](ViSession) { return true; },
+     [](ViSession& vi) {
+         ViReal64 values[2] = {};
+         return Vorpel_GetLastErrorValue(vi, "", &values[0], &values[1]);
+     }},
+    {"firmware version", false, [](ViSession) { return true; },
+     [](ViSession& vi) {
+         ViChar version[16] = {};
+         return Vorpel_GetVersion(vi, version);
+     }},
+    {"temperatures", false, [](ViSession) { return true; },
+     [](ViSession& vi) {
+         ViReal64 temperatures[2] = {};
+         return Vorpel_GetTemprature(vi, temperatures);
+     }},
+    {"firmware update of a small image", false, [](ViSession) { return SmallImage() != nullptr; },
+     [](ViSession& vi) { return Vorpel_OnlineUpdate_U45(vi, SmallImage()); }},
 };
 
 void PrintTo(const SweptOperation& operation, std::ostream* out) { *out << operation.name; }
@@ -188,13 +257,45 @@ protected:
     ~FaultSweep() override { platform::SetTraceSinkForTesting({}); }
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The calls to fail, numbered from 1. Every call, except in the sanitizer
+// builds for the one long operation: the firmware update's erase repeats
+// the same 40 calls for each of its 160 blocks, and sweeping all of them
+// there takes minutes. Those builds fail every call of the first blocks and
+// of the programming at the end, and every 37th call in between, which
+// still reaches each call of the erase in some block.
+std::vector<size_t> CallsToFail(size_t count) {
+    constexpr size_t kHead = 100;
+    constexpr size_t kTail = 800;
+    constexpr size_t kStride = 37;
+    std::vector<size_t> calls;
+    for (size_t n = 1; n <= count; ++n) {
+        const bool sampled = kSanitized && n > kHead && n + kTail <= count;
+        if (!sampled || (n - kHead) % kStride == 0) {
+            calls.push_back(n);
+        }
+    }
+    return calls;
+}
+
 TEST_P(FaultSweep, EveryCallFailsOnceWithATimeoutAndWithABusError) {
     const SweptOperation& operation = GetParam();
     const std::vector<testing::CallOutcome> calls = ReferenceRun(operation);
     ASSERT_FALSE(calls.empty()) << operation.name << " made no VISA call";
     size_t reported = 0;
     for (const Fault& fault : kFaults) {
-        for (size_t n = 1; n <= calls.size(); ++n) {
+        for (size_t n : CallsToFail(calls.size())) {
             SweepCall(operation, fault, n, calls[n - 1]);
             reported += calls[n - 1].effect != testing::FailureEffect::HealedByReadBack ? 1 : 0;
         }
