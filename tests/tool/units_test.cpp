@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vorpel::tool {
 namespace {
@@ -70,6 +71,17 @@ TEST(ParseCountTest, TakesWholeNumbersWithinTheRangeOnly) {
         EXPECT_FALSE(parsed.error.empty()) << bad;
     }
     EXPECT_NE(ParseCount("0", 1, 10).error.find("out of range 1..10"), std::string::npos);
+}
+
+TEST(ParseCountTest, TheWholeInt64RangeWithoutSaturating) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(ParseCount("9223372036854775807", kMin, kMax).value, kMax);
+    EXPECT_EQ(ParseCount("-9223372036854775808", kMin, kMax).value, kMin);
+    EXPECT_EQ(ParseCount("00000000000000000000042", kMin, kMax).value, 42);
+    for (const char* beyond : {"9223372036854775808", "9999999999999999999", "-9223372036854775809"}) {
+        EXPECT_FALSE(ParseCount(beyond, kMin, kMax).ok) << beyond;
+    }
 }
 
 TEST(FormatTest, PicksTheReadableUnit) {

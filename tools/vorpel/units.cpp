@@ -1,6 +1,7 @@
 #include "units.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -138,13 +139,11 @@ ParsedCount ParseCount(std::string_view text, int64_t min, int64_t max) {
         result.error = Quoted(text) + ": not a whole number";
         return result;
     }
-    // More than 18 digits cannot be in any range the tool asks for.
-    if (trimmed.size() > 19) {
-        result.error = Quoted(text) + ": out of range " + std::to_string(min) + ".." + std::to_string(max);
-        return result;
-    }
-    const long long value = std::strtoll(trimmed.c_str(), nullptr, 10);
-    if (value < min || value > max) {
+    // from_chars reports a number beyond int64 instead of saturating, so
+    // "9999999999999999999" is out of range, not INT64_MAX.
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (error != std::errc() || end != trimmed.data() + trimmed.size() || value < min || value > max) {
         result.error = Quoted(text) + ": out of range " + std::to_string(min) + ".." + std::to_string(max);
         return result;
     }
