@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "frame/session_table.h"
+#include "long_pattern.h"
 #include "platform/trace.h"
 #include "platform/visa.h"
 #include "platform/visa_library.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr const char* kResource = "PXI0::10::INSTR";
-constexpr int kPoints = 1024;
 
 // Opens both channels with reset and gives channel 0 one pattern of 1024
 // points; 0 when a step fails.
@@ -28,23 +28,7 @@ ViSession SessionWithLongPattern() {
     if (Vorpel_InitializeWithChannels(const_cast<ViRsrc>(kResource), "", VI_TRUE, 0, &vi) != VI_SUCCESS) {
         return 0;
     }
-    // The simulated card's flash holds no calibration; a unit gain keeps the
-    // output codes in range.
-    vorpel::FindSession(vi)->channels[0].g_KB_10V_k_single = 1.0;
-    static ArbLineWaveform waveform{};
-    waveform.PointCount = kPoints;
-    for (int i = 0; i < kPoints; ++i) {
-        waveform.Points[i].Time = i * 40e-9;
-        waveform.Points[i].Level = (i % 3) * 0.75 - 0.5;
-        waveform.Points[i].Marker = static_cast<uint16_t>(i % 2);
-    }
-    ViInt32 handle = -1;
-    const ViInt32 repeat = 1;
-    if (Vorpel_CreateArbLineWaveform(vi, "0", &waveform, &handle) != VI_SUCCESS ||
-        Vorpel_CreateArbLineSequence(vi, "0", &handle, &repeat, 1) != VI_SUCCESS) {
-        return 0;
-    }
-    return vi;
+    return bench::LoadLongPattern(vi) ? vi : 0;
 }
 
 // The commit's pause total on the in-process card's virtual clock.

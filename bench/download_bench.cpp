@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "frame/session_table.h"
+#include "long_pattern.h"
 #include "output/download_plan.h"
 #include "output/pattern_download.h"
 #include "platform/trace.h"
@@ -15,9 +16,8 @@
 namespace {
 
 constexpr const char* kResource = "PXI0::10::INSTR";
-constexpr int kPoints = 1024;
 
-// A session whose channel 0 holds one pattern of 1024 points (1023 deltas).
+// A session whose channel 0 holds the long pattern (1023 deltas).
 class DownloadBench {
 public:
     DownloadBench() {
@@ -30,18 +30,7 @@ public:
             return;
         }
         session_ = vorpel::FindSession(vi);
-        session_->channels[0].g_KB_10V_k_single = 1.0;
-        ArbLineWaveform waveform{};
-        waveform.PointCount = kPoints;
-        for (int i = 0; i < kPoints; ++i) {
-            waveform.Points[i].Time = i * 40e-9;
-            waveform.Points[i].Level = (i % 3) * 0.75 - 0.5;
-            waveform.Points[i].Marker = static_cast<uint16_t>(i % 2);
-        }
-        ViInt32 handle = -1;
-        const ViInt32 repeat = 1;
-        ok_ = Vorpel_CreateArbLineWaveform(vi, "0", &waveform, &handle) == VI_SUCCESS &&
-              Vorpel_CreateArbLineSequence(vi, "0", &handle, &repeat, 1) == VI_SUCCESS;
+        ok_ = bench::LoadLongPattern(vi);
     }
     ~DownloadBench() {
         vorpel::platform::SetTraceSinkForTesting({});
@@ -60,8 +49,9 @@ private:
 };
 
 void ReportPerDelta(benchmark::State& state) {
-    state.counters["per_delta"] = benchmark::Counter(static_cast<double>(state.iterations()) * (kPoints - 1),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_delta"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * (bench::kLongPatternPoints - 1),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlanDownload1023Deltas(benchmark::State& state) {
