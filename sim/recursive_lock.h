@@ -1,8 +1,9 @@
 #pragma once
-// The simulated VISA system's lock. Recursive, because a card part may call
-// back into the system while a VISA call holds it. The 32-bit Windows build's
-// C++ library (win32 thread model) has no std::recursive_mutex; a critical
-// section is recursive by nature and does the same job there.
+// The lock of the simulated VISA system and of its C front. Recursive,
+// because a card part may call back into the system while a VISA call holds
+// it. The 32-bit Windows build's C++ library (win32 thread model) has no
+// std::recursive_mutex; a critical section is recursive by nature and does
+// the same job there.
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

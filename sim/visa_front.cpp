@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,50 +12,16 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <mutex>
-#endif
-
 #include "board_power.h"
 #include "digipots.h"
 #include "fault_latch.h"
 #include "frame/status_table.h"
 #include "pattern_player.h"
+#include "recursive_lock.h"
 #include "resource_pattern.h"
 #include "visa_system.h"
 
 namespace {
-
-#if defined(_WIN32)
-// The Windows cross compiler's threading model has no std::mutex; a slim
-// reader/writer lock taken exclusively does the same job.
-class FrontLock {
-public:
-    void lock() { AcquireSRWLockExclusive(&lock_); }
-    void unlock() { ReleaseSRWLockExclusive(&lock_); }
-
-private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
-};
-#else
-using FrontLock = std::mutex;
-#endif
-
-class FrontGuard {
-public:
-    explicit FrontGuard(FrontLock& lock) : lock_(lock) { lock_.lock(); }
-    ~FrontGuard() { lock_.unlock(); }
-    FrontGuard(const FrontGuard&) = delete;
-    FrontGuard& operator=(const FrontGuard&) = delete;
-
-private:
-    FrontLock& lock_;
-};
 
 constexpr std::string_view kDefaultResource = "PXI0::10::INSTR";
 
@@ -68,7 +35,7 @@ struct FindList {
 };
 
 struct Front {
-    FrontLock lock;
+    sim::RecursiveLock lock;
     sim::VisaSystem system{sim::VisaSystem::Clock::Steady};
     std::vector<std::string> resources;  // as offered, in order
     std::set<ViSession> resourceManagers;
@@ -112,7 +79,7 @@ Front& TheFront() {
 template <typename Fn>
 ViStatus Locked(Fn&& fn) {
     Front& front = TheFront();
-    FrontGuard guard(front.lock);
+    const std::lock_guard<sim::RecursiveLock> guard(front.lock);
     return fn(front.system);
 }
 
@@ -165,7 +132,7 @@ int WithCard(const char* resourceName, Fn&& fn) {
         return kUnknownResource;
     }
     Front& front = TheFront();
-    FrontGuard guard(front.lock);
+    const std::lock_guard<sim::RecursiveLock> guard(front.lock);
     sim::Card* card = front.system.FindCard(resourceName);
     if (card == nullptr) {
         return kUnknownResource;
@@ -195,7 +162,7 @@ int PlaybackText(const char* resourceName, int channel, char* text, size_t size,
 
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOpenDefaultRM(ViSession* resourceManager) {
     Front& front = TheFront();
-    FrontGuard guard(front.lock);
+    const std::lock_guard<sim::RecursiveLock> guard(front.lock);
     const ViStatus status = front.system.OpenDefaultRM(resourceManager);
     if (status >= VI_SUCCESS) {
         front.resourceManagers.insert(*resourceManager);
@@ -214,7 +181,7 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viGetAttribute(ViObject object, ViAt
 
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viClose(ViObject object) {
     Front& front = TheFront();
-    FrontGuard guard(front.lock);
+    const std::lock_guard<sim::RecursiveLock> guard(front.lock);
     if (front.findLists.erase(object) != 0) {
         return VI_SUCCESS;
     }
@@ -233,7 +200,7 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viClose(ViObject object) {
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viFindRsrc(ViSession resourceManager, ViConstString expression,
                                                        ViObject* findList, ViUInt32* count, ViChar description[]) {
     Front& front = TheFront();
-    FrontGuard guard(front.lock);
+    const std::lock_guard<sim::RecursiveLock> guard(front.lock);
     if (front.resourceManagers.count(resourceManager) == 0) {
         return VI_ERROR_INV_OBJECT;
     }
@@ -265,7 +232,7 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viFindRsrc(ViSession resourceManager
 
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viFindNext(ViObject findList, ViChar description[]) {
     Front& front = TheFront();
-    FrontGuard guard(front.lock);
+    const std::lock_guard<sim::RecursiveLock> guard(front.lock);
     const auto it = front.findLists.find(findList);
     if (it == front.findLists.end()) {
         return VI_ERROR_INV_OBJECT;
