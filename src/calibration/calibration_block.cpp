@@ -3,8 +3,7 @@
 // needs time to fetch or store a block, and the library simply waits for it.
 #include "calibration/calibration_block.h"
 
-#include <array>
-#include <utility>
+#include <optional>
 
 #include "calibration/block_format.h"
 #include "frame/call_frame.h"
@@ -23,21 +22,7 @@ constexpr unsigned kTransferSettleMs = 100;
 constexpr uint32_t kDirectionRead = 0;
 constexpr uint32_t kDirectionWrite = 1;
 
-using RegisterWrite = std::pair<reg::Offset, uint32_t>;
-
 reg::Offset WindowWord(size_t index) { return reg::kCalDataWindow + static_cast<reg::Offset>(4 * index); }
-
-// Register writes in order; the first failure ends them. Raw VISA status.
-template <size_t N>
-ViStatus WriteInOrder(ViSession vi, const std::array<RegisterWrite, N>& writes) {
-    for (const auto& [offset, value] : writes) {
-        const ViStatus status = WriteRegisterVerified(vi, offset, value);
-        if (status != VI_SUCCESS) {
-            return status;
-        }
-    }
-    return VI_SUCCESS;
-}
 
 ViStatus Fail(DriverSession& session, ViStatus visaStatus) { return RecordError(session, MapVisaStatus(visaStatus)); }
 
@@ -45,11 +30,10 @@ ViStatus Fail(DriverSession& session, ViStatus visaStatus) { return RecordError(
 
 ViStatus ReadCalibrationBlock(DriverSession& session, int block, CalibrationValues* values) {
     platform::Pause(kTransferSettleMs);
-    const std::array<RegisterWrite, 4> request = {{{reg::kCalFlashAddress, static_cast<uint32_t>(block)},
-                                                   {reg::kCalFlashDirection, kDirectionRead},
-                                                   {reg::kCalFlashStrobe, 0},
-                                                   {reg::kCalFlashStrobe, 1}}};
-    ViStatus status = WriteInOrder(session.vi, request);
+    ViStatus status = WriteRegistersVerified(session.vi, {{reg::kCalFlashAddress, static_cast<uint32_t>(block)},
+                                                          {reg::kCalFlashDirection, kDirectionRead},
+                                                          {reg::kCalFlashStrobe, 0},
+                                                          {reg::kCalFlashStrobe, 1}});
     if (status != VI_SUCCESS) {
         return Fail(session, status);
     }
@@ -79,9 +63,9 @@ ViStatus WriteCalibrationBlock(DriverSession& session, int channel, int blockBas
         microVolts[j] = *converted;
     }
     platform::Pause(kTransferSettleMs);
-    const std::array<RegisterWrite, 2> target = {{{reg::kCalFlashAddress, static_cast<uint32_t>(blockBase + channel)},
-                                                  {reg::kCalFlashDirection, kDirectionWrite}}};
-    ViStatus status = WriteInOrder(session.vi, target);
+    const uint32_t target = static_cast<uint32_t>(blockBase + channel);
+    ViStatus status = WriteRegistersVerified(
+        session.vi, {{reg::kCalFlashAddress, target}, {reg::kCalFlashDirection, kDirectionWrite}});
     if (status != VI_SUCCESS) {
         return Fail(session, status);
     }
@@ -94,8 +78,7 @@ ViStatus WriteCalibrationBlock(DriverSession& session, int channel, int blockBas
     }
     // The card stores the window when the start bit rises; nothing to wait
     // for here, the next transfer begins with its own pause.
-    const std::array<RegisterWrite, 2> start = {{{reg::kCalFlashStrobe, 0}, {reg::kCalFlashStrobe, 1}}};
-    status = WriteInOrder(session.vi, start);
+    status = WriteRegistersVerified(session.vi, {{reg::kCalFlashStrobe, 0}, {reg::kCalFlashStrobe, 1}});
     return status == VI_SUCCESS ? VI_SUCCESS : Fail(session, status);
 }
 

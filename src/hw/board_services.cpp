@@ -132,17 +132,10 @@ ViStatus WriteBoardEnable(ViSession vi, int32_t enable) {
 }
 
 ViStatus WriteChannelControlDefaults(ViSession vi) {
-    const SetupWrite defaults[] = {{reg::kOutputControl[0], kOutputControlDefault, 0},
-                                   {reg::kOutputControl[1], kOutputControlDefault, 0},
-                                   {reg::kOutputStage[0], kOutputStageDefault, 0},
-                                   {reg::kOutputStage[1], kOutputStageDefault, 0}};
-    for (const SetupWrite& write : defaults) {
-        const ViStatus status = WriteRegisterVerified(vi, write.offset, write.value);
-        if (status != VI_SUCCESS) {
-            return status;
-        }
-    }
-    return VI_SUCCESS;
+    return WriteRegistersVerified(vi, {{reg::kOutputControl[0], kOutputControlDefault},
+                                       {reg::kOutputControl[1], kOutputControlDefault},
+                                       {reg::kOutputStage[0], kOutputStageDefault},
+                                       {reg::kOutputStage[1], kOutputStageDefault}});
 }
 
 ViStatus WriteZeroLevel(ViSession vi, int channel, uint32_t code) {

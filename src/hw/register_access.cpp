@@ -39,4 +39,14 @@ ViStatus WriteRegisterVerified(ViSession vi, uint32_t offset, uint32_t value) {
     return status;
 }
 
+ViStatus WriteRegistersVerified(ViSession vi, std::initializer_list<RegisterWrite> writes) {
+    for (const RegisterWrite& write : writes) {
+        const ViStatus status = WriteRegisterVerified(vi, write.offset, write.value);
+        if (status != VI_SUCCESS) {
+            return status;
+        }
+    }
+    return VI_SUCCESS;
+}
+
 }  // namespace vorpel

@@ -2,6 +2,7 @@
 // The only two ways to reach the card's registers. Both return the raw VISA
 // status of their last VISA call; callers map it with MapVisaStatus.
 #include <cstdint>
+#include <initializer_list>
 
 #include "vorpel.h"
 
@@ -15,5 +16,14 @@ ViStatus ReadRegister(ViSession vi, uint32_t offset, uint32_t* value);
 // 11 times while the read-back differs, then pauses 2 ms. A register that
 // never reads back what was written is not an error.
 ViStatus WriteRegisterVerified(ViSession vi, uint32_t offset, uint32_t value);
+
+struct RegisterWrite {
+    uint32_t offset;
+    uint32_t value;
+};
+
+// Verified writes in order, stopping at the first that fails: its status,
+// or 0.
+ViStatus WriteRegistersVerified(ViSession vi, std::initializer_list<RegisterWrite> writes);
 
 }  // namespace vorpel

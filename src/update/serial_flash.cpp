@@ -1,8 +1,5 @@
 #include "update/serial_flash.h"
 
-#include <initializer_list>
-#include <utility>
-
 #include "frame/status.h"
 #include "hw/register_access.h"
 #include "hw/register_map.h"
@@ -17,42 +14,30 @@ namespace {
 constexpr uint32_t kModeNoAddress = 0;
 constexpr uint32_t kModeFourByteAddress = 4;
 
-using RegisterWrite = std::pair<reg::Offset, uint32_t>;
-
-// Raw VISA status of the first write that fails, or 0.
-ViStatus WriteAll(ViSession vi, std::initializer_list<RegisterWrite> writes) {
-    for (const RegisterWrite& write : writes) {
-        const ViStatus status = WriteRegisterVerified(vi, write.first, write.second);
-        if (status != VI_SUCCESS) {
-            return status;
-        }
-    }
-    return VI_SUCCESS;
-}
-
 // The strobe that opens a transaction and the controller's set-up words.
 ViStatus OpenTransaction(ViSession vi, uint32_t mode, uint32_t dataBytes) {
-    return WriteAll(vi, {{reg::kSerialFlashStrobe, 1},
-                         {reg::kSerialFlashStrobe, 0},
-                         {reg::kSerialFlashEnable, 1},
-                         {reg::kSerialFlashMode, mode},
-                         {reg::kSerialFlashReserved, 0},
-                         {reg::kSerialFlashLength, dataBytes}});
+    return WriteRegistersVerified(vi, {{reg::kSerialFlashStrobe, 1},
+                                       {reg::kSerialFlashStrobe, 0},
+                                       {reg::kSerialFlashEnable, 1},
+                                       {reg::kSerialFlashMode, mode},
+                                       {reg::kSerialFlashReserved, 0},
+                                       {reg::kSerialFlashLength, dataBytes}});
 }
 
 // The command byte, then the address most significant byte first.
 ViStatus SendCommandWithAddress(ViSession vi, uint8_t command, uint32_t address) {
-    return WriteAll(vi, {{reg::kSerialFlashTransmit, command},
-                         {reg::kSerialFlashTransmit, (address >> 24) & 0xFFu},
-                         {reg::kSerialFlashTransmit, (address >> 16) & 0xFFu},
-                         {reg::kSerialFlashTransmit, (address >> 8) & 0xFFu},
-                         {reg::kSerialFlashTransmit, address & 0xFFu}});
+    return WriteRegistersVerified(vi, {{reg::kSerialFlashTransmit, command},
+                                       {reg::kSerialFlashTransmit, (address >> 24) & 0xFFu},
+                                       {reg::kSerialFlashTransmit, (address >> 16) & 0xFFu},
+                                       {reg::kSerialFlashTransmit, (address >> 8) & 0xFFu},
+                                       {reg::kSerialFlashTransmit, address & 0xFFu}});
 }
 
 ViStatus WriteEnable(ViSession vi) {
     ViStatus status = OpenTransaction(vi, kModeNoAddress, 0);
     if (status == VI_SUCCESS) {
-        status = WriteAll(vi, {{reg::kSerialFlashTransmit, kFlashWriteEnable}, {reg::kSerialFlashStart, 1}});
+        status =
+            WriteRegistersVerified(vi, {{reg::kSerialFlashTransmit, kFlashWriteEnable}, {reg::kSerialFlashStart, 1}});
     }
     if (status == VI_SUCCESS) {
         platform::Pause(kWriteEnablePauseMs);
@@ -84,7 +69,7 @@ ViStatus PageProgram(ViSession vi, uint32_t address, std::span<const uint32_t> d
         status = WriteRegisterVerified(vi, reg::kSerialFlashTransmit, data[i]);
     }
     if (status == VI_SUCCESS) {
-        status = WriteAll(vi, {{reg::kSerialFlashDataPhase, 1}, {reg::kSerialFlashStart, 1}});
+        status = WriteRegistersVerified(vi, {{reg::kSerialFlashDataPhase, 1}, {reg::kSerialFlashStart, 1}});
     }
     if (status == VI_SUCCESS) {
         platform::Pause(kPageProgramPauseMs);
