@@ -20,6 +20,7 @@ namespace {
 
 constexpr size_t kPage = 256;
 
+// Where this process writes its images: in memory when /dev/shm exists.
 const std::string& ImagePath() {
     static const std::string path = [] {
         std::error_code ignored;
@@ -38,6 +39,19 @@ void Append(const std::string& path, const uint8_t* bytes, size_t count, const c
     fuzz::Require(std::fwrite(bytes, 1, count, file) == count && std::fclose(file) == 0, "the image file is written");
 }
 
+// The input's image on disk, removed when the input is done: libFuzzer
+// ends the process without running destructors, so a file kept for the
+// whole run would be left behind.
+class ScratchImage {
+public:
+    explicit ScratchImage(const std::vector<uint8_t>& bytes) { Append(Path(), bytes.data(), bytes.size(), "wb"); }
+    ~ScratchImage() { std::remove(Path().c_str()); }
+    ScratchImage(const ScratchImage&) = delete;
+    ScratchImage& operator=(const ScratchImage&) = delete;
+
+    const std::string& Path() const { return ImagePath(); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> image(input.Rest(), input.Rest() + input.Left());
     const bool grows = (flags & 1) != 0;
 
-    const std::string& path = ImagePath();
-    Append(path, image.data(), image.size(), "wb");
+    const ScratchImage scratch(image);
+    const std::string& path = scratch.Path();
     const int64_t wantedLimit = static_cast<int64_t>(image.size()) + slack;
     const uint64_t limit = wantedLimit < 0 ? 0 : static_cast<uint64_t>(wantedLimit);
 
