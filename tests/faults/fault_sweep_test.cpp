@@ -14,8 +14,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -59,24 +59,21 @@ bool BuildSequence(ViSession vi, const char* channel) {
 class SmallImageFile {
 public:
     SmallImageFile()
-        : path_(std::filesystem::path(::testing::TempDir()) /
-                ("vorpel_sweep_image_" + std::to_string(std::random_device{}()) + ".bin")) {
+        : path_(::testing::TempDir() + "vorpel_sweep_image_" + std::to_string(std::random_device{}()) + ".bin") {
         std::ofstream out(path_, std::ios::binary);
         for (int i = 0; i < 300; ++i) {
             out.put(static_cast<char>(i * 7));
         }
         written_ = static_cast<bool>(out);
-        text_ = path_.string();
     }
     ~SmallImageFile() {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     }
-    const char* Path() const { return written_ ? text_.c_str() : nullptr; }
+    const char* Path() const { return written_ ? path_.c_str() : nullptr; }
 
 private:
-    std::filesystem::path path_;
-    std::string text_;
+    std::string path_;
     bool written_ = false;
 };
 
