@@ -133,10 +133,14 @@ protected:
     }
 };
 
+// Every fifth pulse has an edge beyond 8 us: the 10 ns time base, with
+// widths on a 10 ns grid and edges on an 8 ns grid, and a switch window
+// anywhere in its first 10 us.
 TEST_F(PlaybackProperty, RandomPulsesPlayAsConfigured) {
     int played = 0;
     for (int n = 0; n < 150; ++n) {
         const int channel = n % 2;
+        const bool longEdges = n % 5 == 4;
         RandomCalibration(channel);
         PulseRequest pulse;
         pulse.loadOhms = RandomLoad();
@@ -144,23 +148,31 @@ TEST_F(PlaybackProperty, RandomPulsesPlayAsConfigured) {
         p.base = Uniform(-3.0, 3.0);
         p.level = Uniform(-9.0, 9.0);
         p.delay = Pick(0, 80) * 2.5e-9;
-        p.leadingEdge = Pick(5, 60) * 2e-9;
-        p.trailingEdge = Pick(5, 60) * 2e-9;
-        p.width = 1.25 * p.leadingEdge + Pick(5, 200) * 2.5e-9;
+        if (longEdges) {
+            p.leadingEdge = Pick(1001, 1500) * 8e-9;
+            p.trailingEdge = Pick(2, 1500) * 8e-9;
+            p.width = std::ceil(1.25 * p.leadingEdge / 10e-9 + Pick(1, 50)) * 10e-9;
+        } else {
+            p.leadingEdge = Pick(5, 60) * 2e-9;
+            p.trailingEdge = Pick(5, 60) * 2e-9;
+            p.width = 1.25 * p.leadingEdge + Pick(5, 200) * 2.5e-9;
+        }
         pulse.period = std::ceil((p.delay + p.width + 1.25 * p.trailingEdge) / 5e-9 + Pick(2, 100)) * 5e-9;
         pulse.count = Pick(1, 5);
         pulse.twoPulses = Pick(0, 1) != 0;
-        pulse.additional = {0.0, Uniform(-3.0, 3.0), p.delay + Pick(0, 100) * 2.5e-9, 40e-9, 10e-9, 10e-9};
+        pulse.additional = {
+            Uniform(-1.0, 1.0), Uniform(-3.0, 3.0), p.delay + Pick(0, 100) * 2.5e-9, 40e-9, 10e-9, 10e-9};
         pulse.switchSync = Pick(0, 1) != 0;
         pulse.switchNormal = Pick(0, 1) != 0;
-        pulse.switchDelay = Pick(0, 40) * 2.5e-9;
-        pulse.switchWidth = Pick(0, 80) * 2.5e-9;
+        pulse.switchDelay = Pick(0, longEdges ? 4000 : 40) * 2.5e-9;
+        pulse.switchWidth = Pick(0, longEdges ? 4000 : 80) * 2.5e-9;
         Configure(channel, pulse);
         if (Vorpel_CreatePulseWaveform(vi, List(channel)) != VI_SUCCESS) {
             continue;  // a pulse the card cannot play; the builder's own tests cover why
         }
         ++played;
         CommitAndCheck(channel, PulseOutput(pulse), "pulse " + std::to_string(n));
+        EXPECT_EQ(sim::PlayChannel(card, channel).timeBase10ns, longEdges) << "pulse " << n;
         if (HasFailure()) {
             break;
         }
