@@ -32,6 +32,8 @@ PulseRequest OddPulse() {
     return pulse;
 }
 
+constexpr int kW2 = 2;  // the third 32-bit word of a delta word
+constexpr int kW3 = 3;
 constexpr uint32_t kSlopeHalfBit = 1u << 27;  // w2: the slope's 2^-1 fraction bit
 constexpr uint32_t kMarkerBit = 1u;           // w2 bit 0
 constexpr uint32_t kLevelCodeMask = 0xFFFFu;  // w3 bits 15..0
@@ -42,26 +44,29 @@ struct Corruption {
     std::function<bool(const sim::PlayedSegment&)> pair;
     bool odd;   // change the ODD entry
     bool even;  // change the EVEN entry
-    int wordIndex;
+    int word;   // which 32-bit word of the delta word
     std::function<uint32_t(uint32_t)> change;
+    // A pair's level field is where the next pair starts from, so a change
+    // there shows in the next pair too; a slope or a marker only in its own.
+    bool reachesNextPair;
 };
 
 void PrintTo(const Corruption& c, std::ostream* os) { *os << c.what; }
 
 const Corruption kCorruptions[] = {
     {"half a code per tick on the ODD slope word of the rising ramp",
-     [](const sim::PlayedSegment& s) { return s.slopeCodesPerTick > 0.0 && s.ticks >= 4; }, true, false, 2,
-     [](uint32_t w2) { return w2 ^ kSlopeHalfBit; }},
+     [](const sim::PlayedSegment& s) { return s.slopeCodesPerTick > 0.0 && s.ticks >= 4; }, true, false, kW2,
+     [](uint32_t w2) { return w2 ^ kSlopeHalfBit; }, false},
     {"the same on both slope words of the falling ramp, so the pair stays consistent",
-     [](const sim::PlayedSegment& s) { return s.slopeCodesPerTick < 0.0 && s.ticks >= 4; }, true, true, 2,
-     [](uint32_t w2) { return w2 ^ kSlopeHalfBit; }},
+     [](const sim::PlayedSegment& s) { return s.slopeCodesPerTick < 0.0 && s.ticks >= 4; }, true, true, kW2,
+     [](uint32_t w2) { return w2 ^ kSlopeHalfBit; }, false},
     // Its last tick is the first tick of the rising ramp.
     {"two codes on the EVEN level field that ends the 3-tick delay",
-     [](const sim::PlayedSegment& s) { return s.startTick == 0; }, false, true, 3,
-     [](uint32_t w3) { return (w3 & ~kLevelCodeMask) | ((w3 + 2) & kLevelCodeMask); }},
+     [](const sim::PlayedSegment& s) { return s.startTick == 0; }, false, true, kW3,
+     [](uint32_t w3) { return (w3 & ~kLevelCodeMask) | ((w3 + 2) & kLevelCodeMask); }, true},
     {"the marker of a long flat pair",
-     [](const sim::PlayedSegment& s) { return s.slopeCodesPerTick == 0.0 && s.ticks > 8; }, true, true, 2,
-     [](uint32_t w2) { return w2 ^ kMarkerBit; }},
+     [](const sim::PlayedSegment& s) { return s.slopeCodesPerTick == 0.0 && s.ticks > 8; }, true, true, kW2,
+     [](uint32_t w2) { return w2 ^ kMarkerBit; }, false},
 };
 
 // The ticks the mismatch lines name.
@@ -79,8 +84,6 @@ std::vector<uint64_t> NamedTicks(const std::vector<std::string>& lines) {
 
 class CorruptedMemory : public PlaybackTest, public ::testing::WithParamInterface<Corruption> {};
 
-// A level field changes the pair's last tick and the pair that starts from
-// it; a slope word or a marker only its own pair.
 TEST_P(CorruptedMemory, CheckNamesTicksOfTheChangedPairOnly) {
     const Corruption& c = GetParam();
     const PulseRequest pulse = OddPulse();
@@ -93,10 +96,11 @@ TEST_P(CorruptedMemory, CheckNamesTicksOfTheChangedPairOnly) {
     const std::vector<sim::PlayedSegment>& pairs = playback.patterns.at(0).segments;
     const auto chosen = std::find_if(pairs.begin(), pairs.end(), c.pair);
     ASSERT_NE(chosen, pairs.end()) << sim::DescribePlayback(playback);
+    ASSERT_TRUE(!c.reachesNextPair || chosen + 1 != pairs.end());
     const auto entry = static_cast<uint32_t>(chosen->entry);
     for (const auto& [change, bank] : {std::pair{c.odd, reg::kOddDeltaWords[0]}, {c.even, reg::kEvenDeltaWords[0]}}) {
         if (change) {
-            const uint32_t offset = bank + 16 * entry + 4 * static_cast<uint32_t>(c.wordIndex);
+            const uint32_t offset = bank + 16 * entry + 4 * static_cast<uint32_t>(c.word);
             card.SetRegister(offset, c.change(card.Read(offset)));
         }
     }
@@ -104,7 +108,7 @@ TEST_P(CorruptedMemory, CheckNamesTicksOfTheChangedPairOnly) {
     const std::vector<std::string> mismatches = PlaybackMismatches(request, card, 0);
     const std::vector<uint64_t> ticks = NamedTicks(mismatches);
     const uint64_t first = chosen->startTick;
-    const uint64_t end = chosen->startTick + chosen->ticks + (c.wordIndex == 3 ? (chosen + 1)->ticks : 0);
+    const uint64_t end = chosen->startTick + chosen->ticks + (c.reachesNextPair ? (chosen + 1)->ticks : 0);
     std::string all;
     for (const std::string& line : mismatches) {
         all += line + "\n";
