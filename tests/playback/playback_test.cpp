@@ -1,100 +1,64 @@
 // End to end on the simulated card: a pulse or a sequence is configured,
-// built and committed through the exports, and the card's pattern player,
-// reading only the card's memories, must play the points that were asked
-// for. Calibration and load are set alike on both sides, as they are when
-// the driver's coefficients come from the card's own flash.
+// built and committed through the exports, and what the card's pattern
+// player plays, reading only the card's memories, must be what the caller
+// asked for at every tick.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "frame/session_table.h"
 #include "pattern_player.h"
-#include "playback/playback_check.h"
-#include "support/sim_fixture.h"
+#include "playback/playback_fixture.h"
 
-namespace vorpel {
+namespace vorpel::testing {
 namespace {
 
-struct Calibration {
-    double k10 = 1.0;
-    double b10 = 0.0;
-    double k40 = 1.0;
-    double b40 = 0.0;
-};
-
-class PlaybackTest : public testing::OpenedSessionTest {
-protected:
-    void SetUp() override {
-        OpenedSessionTest::SetUp();
-        ASSERT_EQ(Vorpel_ResetWithChannels(vi, ""), VI_SUCCESS);
-        Calibrate(0, Calibration{});
-        Calibrate(1, Calibration{});
-    }
-
-    void Calibrate(int channel, const Calibration& c) {
-        ChannelContext& context = Channel(channel);
-        context.g_KB_10V_k_single = c.k10;
-        context.g_KB_10V_b_single = c.b10;
-        context.g_KB_40V_k_single = c.k40;
-        context.g_KB_40V_b_single = c.b40;
-        card.SetAnalogStage(channel, false, c.k10, c.b10);
-        card.SetAnalogStage(channel, true, c.k40, c.b40);
-    }
-
-    // The download's trace lines are not what these tests look at.
-    testing::CapturedTrace quiet_;
-
-    void Load(int channel, double ohms) {
-        ASSERT_EQ(Vorpel_ConfigureOutputImpedance(vi, channel == 0 ? "0" : "1", ohms), VI_SUCCESS);
-        card.SetLoad(channel, ohms);
-    }
-
-    void Real(ViAttr id, double value, const char* channels = "0") {
-        ASSERT_EQ(Vorpel_SetAttributeViReal64(vi, channels, id, value), VI_SUCCESS);
-    }
-
-    void CommitAndCheck(int channel, const std::string& what) {
-        const char* list = channel == 0 ? "0" : "1";
-        ASSERT_EQ(Vorpel_CommitWithChannels(vi, list), VI_SUCCESS) << what;
-        testing::ExpectPlaysAsRequested(Channel(channel), sim::PlayChannel(card, channel), card.Load(channel), what);
-    }
-
-    int32_t Store(const ArbLineWaveform& waveform, const char* channels = "0") {
-        ViInt32 handle = -1;
-        EXPECT_EQ(Vorpel_CreateArbLineWaveform(vi, channels, &waveform, &handle), VI_SUCCESS);
-        return handle;
-    }
-};
-
 TEST_F(PlaybackTest, DefaultPulse) {
-    ASSERT_EQ(Vorpel_CreatePulseWaveform(vi, "0"), VI_SUCCESS);
-    CommitAndCheck(0, "default pulse");
+    const PulseRequest pulse;
+    BuildPulse(0, pulse);
+    CommitAndCheck(0, PulseOutput(pulse), "default pulse");
     const sim::ChannelPlayback playback = sim::PlayChannel(card, 0);
     EXPECT_FALSE(playback.timeBase10ns);
     EXPECT_EQ(playback.patterns.at(0).ticks, 800u);  // the 2 us period
 }
 
 TEST_F(PlaybackTest, DoublePulseWithSwitchWindowOnChannelOne) {
-    ASSERT_EQ(Vorpel_ConfigurePulseType(vi, "1", VORPEL_VAL_PULSE_TYPE_DOUBLE), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_ConfigureAdditionalPulse(vi, "1", 0.0, -1.5, 900e-9, 300e-9, 20e-9, 40e-9), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_ConfigurePrimaryPulse(vi, "1", 0.25, 2.0, 102.5e-9, 407.5e-9, 10e-9, 14e-9), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_ConfigurePulseSwitchSync(vi, "1", VI_TRUE), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_ConfigurePulseSwitchDelay(vi, "1", 50e-9), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_ConfigurePulseSwitchWidth(vi, "1", 1.2e-6), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_ConfigurePulseCount(vi, "1", 3), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_CreatePulseWaveform(vi, "1"), VI_SUCCESS);
-    CommitAndCheck(1, "double pulse");
-    EXPECT_EQ(sim::PlayChannel(card, 1).patterns.at(0).repeat, 3u);
+    PulseRequest pulse;
+    pulse.primary = {0.25, 2.0, 102.5e-9, 407.5e-9, 10e-9, 14e-9};
+    pulse.twoPulses = true;
+    pulse.additional = {0.0, -1.5, 900e-9, 300e-9, 20e-9, 40e-9};
+    pulse.switchSync = true;
+    pulse.switchDelay = 50e-9;
+    pulse.switchWidth = 1.2e-6;
+    pulse.count = 3;
+    BuildPulse(1, pulse);
+    CommitAndCheck(1, PulseOutput(pulse), "double pulse");
+}
+
+// Pieces of an odd number of ticks (a 7.5 ns delay, 12.5 ns ramps) make
+// the card carry a piece's first tick in the pair before it; the window
+// idles low and ends on the top.
+TEST_F(PlaybackTest, OddTickPiecesAndALowIdleSwitch) {
+    PulseRequest pulse;
+    pulse.primary = {-0.75, 1.5, 7.5e-9, 57.5e-9, 10e-9, 10e-9};
+    pulse.switchSync = true;
+    pulse.switchNormal = false;
+    pulse.switchDelay = 2.5e-9;
+    pulse.switchWidth = 42.5e-9;
+    pulse.period = 105e-9;
+    pulse.count = 2;
+    BuildPulse(0, pulse);
+    CommitAndCheck(0, PulseOutput(pulse), "odd pieces");
 }
 
 TEST_F(PlaybackTest, LongEdgesStepTheCardEveryTenNanoseconds) {
-    ASSERT_EQ(Vorpel_ConfigurePrimaryPulse(vi, "0", -1.0, 3.0, 1e-6, 40e-6, 10e-6, 12e-6), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_ConfigurePulsePeriod(vi, "0", 100e-6), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_CreatePulseWaveform(vi, "0"), VI_SUCCESS);
-    ASSERT_EQ(Channel(0).TimeBase10ns, 1u);
-    CommitAndCheck(0, "long edges");
+    PulseRequest pulse;
+    pulse.primary = {-1.0, 3.0, 1e-6, 40e-6, 10e-6, 12e-6};
+    pulse.period = 100e-6;
+    BuildPulse(0, pulse);
+    CommitAndCheck(0, PulseOutput(pulse), "long edges");
     EXPECT_TRUE(sim::PlayChannel(card, 0).timeBase10ns);
 }
 
@@ -103,12 +67,12 @@ TEST_F(PlaybackTest, FortyVoltRangePulseIntoFiftyOhms) {
     c.k40 = 1.02;
     c.b40 = -0.01;
     Calibrate(0, c);
-    Load(0, 50.0);
-    ASSERT_EQ(Vorpel_ConfigurePrimaryPulse(vi, "0", -2.0, 9.0, 200e-9, 1e-6, 100e-9, 200e-9), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_ConfigurePulsePeriod(vi, "0", 3e-6), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_CreatePulseWaveform(vi, "0"), VI_SUCCESS);
-    ASSERT_EQ(Channel(0).OutputRangeVolts, 40.0);
-    CommitAndCheck(0, "40 V range into 50 ohm");
+    PulseRequest pulse;
+    pulse.primary = {-2.0, 9.0, 200e-9, 1e-6, 100e-9, 200e-9};
+    pulse.period = 3e-6;
+    pulse.loadOhms = 50.0;
+    BuildPulse(0, pulse);
+    CommitAndCheck(0, PulseOutput(pulse), "40 V range into 50 ohm");
     EXPECT_TRUE(sim::PlayChannel(card, 0).range40);
 }
 
@@ -129,17 +93,21 @@ ArbLineWaveform Points(std::initializer_list<std::pair<double, double>> timeLeve
 
 TEST_F(PlaybackTest, SequenceOfThreeWaveformsWithRepeats) {
     ASSERT_EQ(Vorpel_ConfigureOutputMode(vi, "0", VORPEL_VAL_OUTPUT_MODE_ALWG), VI_SUCCESS);
-    const int32_t ramp = Store(Points({{0, 0.0}, {200e-9, 2.0}, {300e-9, 2.0}, {500e-9, -1.0}}));
-    // Increments and durations: 1 V, then +0.5 V over 40 ns, -1.5 V over 60 ns.
-    const int32_t steps = Store(Points({{0, 1.0}, {40e-9, 0.5}, {60e-9, -1.5}}, 1, 1));
-    const int32_t flat = Store(Points({{0, -1.0}, {1e-6, -1.0}}));
-    const ViInt32 handles[] = {ramp, steps, flat};
-    const ViInt32 repeats[] = {3, 1, 2};
-    ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "0", handles, repeats, 3), VI_SUCCESS);
-    CommitAndCheck(0, "sequence");
+    const std::vector<ArbLineWaveform> waveforms = {
+        Points({{0, 0.0}, {200e-9, 2.0}, {300e-9, 2.0}, {500e-9, -1.0}}),
+        // Increments and durations: 1 V, then +0.5 V over 40 ns, -1.5 V over 60 ns.
+        Points({{0, 1.0}, {40e-9, 0.5}, {60e-9, -1.5}}, 1, 1),
+        Points({{0, -1.0}, {1e-6, -1.0}}),
+    };
+    const std::vector<ViInt32> repeats = {3, 1, 2};
+    std::vector<ViInt32> handles;
+    for (const ArbLineWaveform& waveform : waveforms) {
+        handles.push_back(Store(waveform));
+    }
+    ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "0", handles.data(), repeats.data(), 3), VI_SUCCESS);
+    CommitAndCheck(0, SequenceOutput(waveforms, repeats, PulseRequest{}.loadOhms), "sequence");
     const sim::ChannelPlayback playback = sim::PlayChannel(card, 0);
     EXPECT_TRUE(playback.arbitraryMode);
-    ASSERT_EQ(playback.patterns.size(), 3u);
     EXPECT_EQ(playback.passTicks, 3u * 200 + 40 + 2u * 400);
 }
 
@@ -151,45 +119,60 @@ protected:
     double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
-    void RandomSetup(int channel) {
+    void RandomCalibration(int channel) {
         Calibration c;
         c.k10 = Uniform(0.98, 1.02);
         c.b10 = Uniform(-0.01, 0.01);
         c.k40 = Uniform(0.98, 1.02);
         c.b40 = Uniform(-0.03, 0.03);
         Calibrate(channel, c);
+    }
+    double RandomLoad() {
         const double loads[] = {50.0, 75.0, 1e6};
-        Load(channel, loads[Pick(0, 2)]);
+        return loads[Pick(0, 2)];
     }
 };
 
+// Every fifth pulse has an edge beyond 8 us: the 10 ns time base, with
+// widths on a 10 ns grid and edges on an 8 ns grid, and a switch window
+// anywhere in its first 10 us.
 TEST_F(PlaybackProperty, RandomPulsesPlayAsConfigured) {
     int played = 0;
     for (int n = 0; n < 150; ++n) {
         const int channel = n % 2;
-        const char* list = channel == 0 ? "0" : "1";
-        RandomSetup(channel);
-        const double base = Uniform(-3.0, 3.0);
-        const double level = Uniform(-9.0, 9.0);
-        const double delay = Pick(0, 80) * 2.5e-9;
-        const double lead = Pick(5, 60) * 2e-9;
-        const double trail = Pick(5, 60) * 2e-9;
-        const double width = 1.25 * lead + Pick(5, 200) * 2.5e-9;
-        const double period = std::ceil((delay + width + 1.25 * trail) / 5e-9 + Pick(2, 100)) * 5e-9;
-        ASSERT_EQ(Vorpel_ConfigurePrimaryPulse(vi, list, base, level, delay, width, lead, trail), VI_SUCCESS);
-        ASSERT_EQ(Vorpel_ConfigurePulsePeriod(vi, list, period), VI_SUCCESS);
-        ASSERT_EQ(Vorpel_ConfigurePulseCount(vi, list, Pick(1, 5)), VI_SUCCESS);
-        ASSERT_EQ(Vorpel_ConfigurePulseType(vi, list, Pick(0, 1) != 0 ? VORPEL_VAL_PULSE_TYPE_DOUBLE : 0), VI_SUCCESS);
-        const double extraDelay = delay + Pick(0, 100) * 2.5e-9;
-        ASSERT_EQ(Vorpel_ConfigureAdditionalPulse(vi, list, 0.0, Uniform(-3.0, 3.0), extraDelay, 40e-9, 10e-9, 10e-9),
-                  VI_SUCCESS);
-        ASSERT_EQ(Vorpel_ConfigurePulseSwitchSync(vi, list, static_cast<ViBoolean>(Pick(0, 1))), VI_SUCCESS);
-        ASSERT_EQ(Vorpel_ConfigurePulseSwitchDelay(vi, list, Pick(0, 40) * 2.5e-9), VI_SUCCESS);
-        if (Vorpel_CreatePulseWaveform(vi, list) != VI_SUCCESS) {
+        const bool longEdges = n % 5 == 4;
+        RandomCalibration(channel);
+        PulseRequest pulse;
+        pulse.loadOhms = RandomLoad();
+        PulseShape& p = pulse.primary;
+        p.base = Uniform(-3.0, 3.0);
+        p.level = Uniform(-9.0, 9.0);
+        p.delay = Pick(0, 80) * 2.5e-9;
+        if (longEdges) {
+            p.leadingEdge = Pick(1001, 1500) * 8e-9;
+            p.trailingEdge = Pick(2, 1500) * 8e-9;
+            p.width = std::ceil(1.25 * p.leadingEdge / 10e-9 + Pick(1, 50)) * 10e-9;
+        } else {
+            p.leadingEdge = Pick(5, 60) * 2e-9;
+            p.trailingEdge = Pick(5, 60) * 2e-9;
+            p.width = 1.25 * p.leadingEdge + Pick(5, 200) * 2.5e-9;
+        }
+        pulse.period = std::ceil((p.delay + p.width + 1.25 * p.trailingEdge) / 5e-9 + Pick(2, 100)) * 5e-9;
+        pulse.count = Pick(1, 5);
+        pulse.twoPulses = Pick(0, 1) != 0;
+        pulse.additional = {
+            Uniform(-1.0, 1.0), Uniform(-3.0, 3.0), p.delay + Pick(0, 100) * 2.5e-9, 40e-9, 10e-9, 10e-9};
+        pulse.switchSync = Pick(0, 1) != 0;
+        pulse.switchNormal = Pick(0, 1) != 0;
+        pulse.switchDelay = Pick(0, longEdges ? 4000 : 40) * 2.5e-9;
+        pulse.switchWidth = Pick(0, longEdges ? 4000 : 80) * 2.5e-9;
+        Configure(channel, pulse);
+        if (Vorpel_CreatePulseWaveform(vi, List(channel)) != VI_SUCCESS) {
             continue;  // a pulse the card cannot play; the builder's own tests cover why
         }
         ++played;
-        CommitAndCheck(channel, "pulse " + std::to_string(n));
+        CommitAndCheck(channel, PulseOutput(pulse), "pulse " + std::to_string(n));
+        EXPECT_EQ(sim::PlayChannel(card, channel).timeBase10ns, longEdges) << "pulse " << n;
         if (HasFailure()) {
             break;
         }
@@ -223,15 +206,17 @@ ArbLineWaveform RandomWaveform(std::mt19937_64& random, int points) {
 }
 
 TEST_F(PlaybackProperty, RandomSequencesPlayAsStored) {
-    ASSERT_EQ(Vorpel_ConfigureOutputMode(vi, "", VORPEL_VAL_OUTPUT_MODE_ALWG), VI_SUCCESS);
     int played = 0;
     for (int n = 0; n < 120; ++n) {
         const int channel = n % 2;
-        const char* list = channel == 0 ? "0" : "1";
+        const char* list = List(channel);
         ASSERT_EQ(Vorpel_ResetWithChannels(vi, list), VI_SUCCESS);
         ASSERT_EQ(Vorpel_ConfigureOutputMode(vi, list, VORPEL_VAL_OUTPUT_MODE_ALWG), VI_SUCCESS);
-        RandomSetup(channel);
+        RandomCalibration(channel);
+        const double load = RandomLoad();
+        Load(channel, load);
         const int entries = Pick(1, 6);
+        std::vector<ArbLineWaveform> waveforms;
         std::vector<ViInt32> handles;
         std::vector<ViInt32> repeats;
         for (int e = 0; e < entries; ++e) {
@@ -240,6 +225,7 @@ TEST_F(PlaybackProperty, RandomSequencesPlayAsStored) {
             if (Vorpel_CreateArbLineWaveform(vi, list, &waveform, &handle) != VI_SUCCESS) {
                 continue;  // too steep or too large a swing for the card
             }
+            waveforms.push_back(waveform);
             handles.push_back(handle);
             repeats.push_back(Pick(0, 4));
         }
@@ -250,7 +236,7 @@ TEST_F(PlaybackProperty, RandomSequencesPlayAsStored) {
                                                static_cast<ViInt32>(handles.size())),
                   VI_SUCCESS);
         ++played;
-        CommitAndCheck(channel, "sequence " + std::to_string(n));
+        CommitAndCheck(channel, SequenceOutput(waveforms, repeats, load), "sequence " + std::to_string(n));
         if (HasFailure()) {
             break;
         }
@@ -259,4 +245,4 @@ TEST_F(PlaybackProperty, RandomSequencesPlayAsStored) {
 }
 
 }  // namespace
-}  // namespace vorpel
+}  // namespace vorpel::testing
