@@ -76,16 +76,12 @@ void BM_OpenAndCloseWithoutReset(benchmark::State& state) {
     ReportResidentMemory(state, count);
     vorpel::ResetSessionTableForTesting();
     std::vector<ViSession> handles;
-    int64_t rounds = 0;
     for (auto _ : state) {
         if (!OpenSessions(count, handles)) {
             state.SkipWithError("an open failed");
             break;
         }
         CloseSessions(handles);
-        if (++rounds % 1000 == 0) {
-            visa.ClearTrace();  // the simulated VISA keeps every call otherwise
-        }
     }
     state.counters["per_session"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

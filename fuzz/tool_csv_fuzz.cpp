@@ -1,7 +1,9 @@
 // The tool's waveform CSV reader on any text. What it accepts must be a
 // waveform the tool can hand on: 2 to 1024 finite points from time 0 with
-// increasing times; what it refuses names the file and keeps no points.
+// increasing times in lines of at most 256 characters; what it refuses
+// names the file in a short message and keeps no points.
 // An accepted waveform written back as plain CSV must read back the same.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!loaded.ok) {
         fuzz::Require(loaded.points.empty(), "a refused file keeps no points");
         fuzz::Require(loaded.error.rfind("wave.csv:", 0) == 0, "a refusal names the file");
+        // Tokens are echoed cut short, so no input makes a long message.
+        fuzz::Require(loaded.error.size() <= 200, "a refusal is one short line");
         return 0;
+    }
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        const size_t end = std::min(text.find('\n', lineStart), text.size());
+        fuzz::Require(end - lineStart <= kMaxCsvLineChars, "an accepted file has no overlong line");
+        lineStart = end + 1;
     }
     fuzz::Require(loaded.points.size() >= 2 && loaded.points.size() <= 1024, "2 to 1024 points");
     fuzz::Require(loaded.points.front().time == 0.0, "the first point is at time 0");

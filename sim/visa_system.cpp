@@ -100,9 +100,23 @@ void VisaSystem::FailAtOffset(uint32_t offset, ViStatus status, int count) {
     offsetFaults_[offset] = OffsetFault{status, count};
 }
 
+const std::vector<TraceEntry>& VisaSystem::Trace() const {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    std::rotate(trace_.begin(), trace_.begin() + static_cast<std::ptrdiff_t>(traceStart_), trace_.end());
+    traceStart_ = 0;
+    return trace_;
+}
+
+uint64_t VisaSystem::CallCount(Call call) const {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    return callCounts_[static_cast<size_t>(call)];
+}
+
 void VisaSystem::ClearTrace() {
     const std::lock_guard<RecursiveLock> guard(lock_);
     trace_.clear();
+    traceStart_ = 0;
+    callCounts_.fill(0);
 }
 
 size_t VisaSystem::OpenObjects() const {
@@ -140,7 +154,14 @@ bool VisaSystem::TakeOffsetFault(uint32_t offset, ViStatus* status) {
 }
 
 ViStatus VisaSystem::Record(Call call, ViSession session, uint32_t offset, uint32_t value, ViStatus status) {
-    trace_.push_back(TraceEntry{call, session, offset, value, status, NowMs()});
+    const TraceEntry entry{call, session, offset, value, status, NowMs()};
+    if (trace_.size() < kTraceCapacity) {
+        trace_.push_back(entry);
+    } else {
+        trace_[traceStart_] = entry;
+        traceStart_ = (traceStart_ + 1) % kTraceCapacity;
+    }
+    ++callCounts_[static_cast<size_t>(call)];
     return status;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // The simulated VISA: a default resource manager, the cards it can open by
 // resource name, an instrument handle per successful open, fault injection,
-// an ordered trace of every VISA call and every pause, and a clock (virtual,
-// or the real one) that the cards are told before every access.
+// an ordered trace of the latest VISA calls and pauses with a running count
+// of every kind, and a clock (virtual, or the real one) that the cards are
+// told before every access.
 //
 // Safe from several threads, as a VISA library must be: every entry point,
 // pause and fault setting runs under one lock. Trace() and the cards
 // themselves are for a caller with no VISA call in flight.
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,6 +30,13 @@ namespace sim {
 inline constexpr ViStatus kNullPointerStatus = static_cast<ViStatus>(0xBFFF0071u);
 
 enum class Call { OpenDefaultRM, Open, GetAttribute, Close, In32, Out32, Pause };
+inline constexpr size_t kCallKinds = static_cast<size_t>(Call::Pause) + 1;
+
+// The trace keeps the last kTraceCapacity calls and pauses, so a long run (a
+// firmware update alone is some 74,000 register writes) costs at most 2 MiB
+// of 32-byte entries instead of growing without bound; CallCount goes on
+// counting past it.
+inline constexpr size_t kTraceCapacity = 65536;
 
 struct TraceEntry {
     Call call;
@@ -61,7 +71,12 @@ public:
     void FailAtOffset(uint32_t offset, ViStatus status, int count = -1);
     void ClearFaults();
 
-    const std::vector<TraceEntry>& Trace() const { return trace_; }
+    // The last kTraceCapacity calls and pauses, oldest first.
+    const std::vector<TraceEntry>& Trace() const;
+    // How many calls (or pauses) of a kind were made, however many the
+    // trace still holds.
+    uint64_t CallCount(Call call) const;
+    // Empties the trace and sets every count back to 0.
     void ClearTrace();
     // Resource-manager and instrument sessions open now.
     size_t OpenObjects() const;
@@ -112,7 +127,11 @@ private:
     // the same state a register read through VISA would.
     void TellCardsTheTime();
 
-    std::vector<TraceEntry> trace_;
+    // A ring once full: the next entry overwrites the oldest, at
+    // traceStart_. Trace() turns it back into call order where it lies.
+    mutable std::vector<TraceEntry> trace_;
+    mutable size_t traceStart_ = 0;
+    std::array<uint64_t, kCallKinds> callCounts_{};
     Clock clock_;
     std::chrono::steady_clock::time_point origin_;
     uint64_t pausedMs_ = 0;  // the sum of every Pause so far

@@ -3,7 +3,7 @@ calibration and the firmware update."""
 import ctypes
 import os
 
-from . import _api, _loader
+from . import _api, _checks, _loader
 from . import constants as _c
 from .errors import SessionError, error_class, status_name
 from .channel import Channel
@@ -74,15 +74,22 @@ class Card:
         state = "closed" if self.closed else "handle %d" % self._handle
         return "<vorpel.Card %s, %s>" % (self.resource, state)
 
-    def call(self, function, *args):
-        """Calls the C function `function` (a name from include/vorpel.h) with
-        this session's handle first and raises for a non-zero status. The
-        way to reach a function the Pythonic layer does not wrap."""
+    def _require_open(self, function):
+        """The session's handle; SessionError once the card is closed."""
         if self._handle is None:
             raise SessionError(
                 _c.VORPEL_ERROR_DEVICE_NOT_FOUND, "the session is closed", None, function
             )
-        status = getattr(self._lib, function)(self._handle, *args)
+        return self._handle
+
+    def call(self, function, *args):
+        """Calls the C function `function` (a name from include/vorpel.h) with
+        this session's handle first and raises for a non-zero status. The
+        way to reach a function the Pythonic layer does not wrap. An int out
+        of its C type's range raises WaveformError before the call."""
+        handle = self._require_open(function)
+        _checks.arguments(function, args)
+        status = getattr(self._lib, function)(handle, *args)
         raise_for_status(status, function, self)
 
     # --------------------------------------------------------------- errors
@@ -91,12 +98,13 @@ class Card:
         """The session's last recorded failure as (code, text), or None. An
         error raised for a status the session had not recorded also leaves
         that status here: its text comes from the library, which records it."""
-        size = self._lib.Vorpel_GetError(self._handle, None, 0, None)
+        handle = self._require_open("Vorpel_GetError")
+        size = self._lib.Vorpel_GetError(handle, None, 0, None)
         if size <= 0:
             return None
         code = _api.ViStatus()
         text = ctypes.create_string_buffer(size)
-        self._lib.Vorpel_GetError(self._handle, ctypes.byref(code), size, text)
+        self._lib.Vorpel_GetError(handle, ctypes.byref(code), size, text)
         return code.value, text.value.decode(errors="replace")
 
     def clear_error(self):
@@ -105,8 +113,10 @@ class Card:
 
     def error_text(self, status):
         """The library's text for any status ("" when it cannot say)."""
+        handle = self._require_open("Vorpel_error_message")
+        status = _checks.integer(status, "status", _api.ViStatus, None, "Vorpel_error_message")
         text = ctypes.create_string_buffer(256)
-        if self._lib.Vorpel_error_message(self._handle, status, text) != 0:
+        if self._lib.Vorpel_error_message(handle, status, text) != 0:
             return ""
         return text.value.decode(errors="replace")
 
@@ -133,9 +143,14 @@ class Card:
     def synchronization(self, bit31, bit30, mode=None):
         """The two flags of the shared synchronization word and, if given, its
         mode (VORPEL_VAL_SYNCHRONIZATION_MODE_0..3); written at commit."""
-        self.call("Vorpel_ConfigureSynchronization", bool(bit31), bool(bit30))
+        function = "Vorpel_ConfigureSynchronization"
+        self._require_open(function)
+        bits = [_checks.boolean(bit, name, function) for bit, name in ((bit31, "bit31"), (bit30, "bit30"))]
         if mode is not None:
-            self.call("Vorpel_ConfigureSynchronizationMode", int(mode))
+            mode = _checks.integer(mode, "mode", _api.ViInt32, None, function + "Mode")
+        self.call(function, *bits)
+        if mode is not None:
+            self.call(function + "Mode", mode)
 
     # --------------------------------------------------------- measurements
     @property
@@ -203,10 +218,11 @@ def open(resource, channels="", reset=True, card_class=Card):  # noqa: A001 - th
     card is brought up (1.2 s or more). Returns a Card; raises VorpelError
     (VisaError -5071 when no VISA library loads, SessionError -4005 when the
     instrument is not this card)."""
+    reset = _checks.boolean(reset, "reset", "Vorpel_InitializeWithChannels")
     library = _loader.library()
     handle = _api.ViSession(0)
     status = library.Vorpel_InitializeWithChannels(
-        _text(resource), _text(channels), bool(reset), 0, ctypes.byref(handle)
+        _text(resource), _text(channels), reset, 0, ctypes.byref(handle)
     )
     if status != 0 and handle.value == 0:
         raise_for_status(status, "Vorpel_InitializeWithChannels")

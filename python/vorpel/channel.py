@@ -1,9 +1,10 @@
 """A channel of the card: its attributes as properties in SI units, the
 waveform builders and run control."""
 import ctypes
+import functools
 import time
 
-from . import _api
+from . import _api, _checks
 from . import constants as _c
 
 _BOOL, _INT, _REAL = "ViBoolean", "ViInt32", "ViReal64"
@@ -29,15 +30,35 @@ class _Attribute:
         return bool(value.value) if self.kind == _BOOL else value.value
 
     def __set__(self, channel, value):
-        value = float(value) if self.kind == _REAL else int(value)
-        channel.card.call("Vorpel_SetAttribute" + self.kind, channel.name, self.id, value)
+        function = "Vorpel_SetAttribute" + self.kind
+        channel.card._require_open(function)
+        if self.kind == _REAL:
+            value = float(value)
+        elif self.kind == _BOOL:
+            value = _checks.boolean(value, self.name, function)
+        else:
+            value = _checks.integer(value, self.name, _api.ViInt32, None, function)
+        channel.card.call(function, channel.name, self.id, value)
+
+
+def _session_first(method):
+    """A closed card refuses the call with SessionError before its
+    arguments are looked at, as every call on a closed card does."""
+    @functools.wraps(method)
+    def checked(channel, *args, **kwargs):
+        channel.card._require_open(method.__name__)
+        return method(channel, *args, **kwargs)
+    return checked
 
 
 def _points(points):
     """[(time s, level V, marker)] from rows of (time, level[, marker])."""
     rows = []
-    for row in points:
-        marker = int(row[2]) if len(row) > 2 else 0
+    for k, row in enumerate(points):
+        marker = 0
+        if len(row) > 2:
+            marker = _checks.integer(row[2], "points[%d] marker" % k, _api.ViUInt16, _checks.MARKER,
+                                     "Vorpel_CreateArbLineWaveform")
         rows.append((float(row[0]), float(row[1]), marker))
     return rows
 
@@ -104,6 +125,7 @@ class Channel:
         self.card.call(function, self.name, *args)
 
     # ------------------------------------------------------------ waveforms
+    @_session_first
     def pulse(self, level=0.5, width=5e-7, base=0.0, delay=0.0, leading_edge=1e-7, trailing_edge=1e-7,
               period=None, count=None):
         """Builds a single pulse train: base and level in volts at the load;
@@ -111,16 +133,19 @@ class Channel:
         period in seconds and count (repeats) if given, else as stored.
         Touches no register: commit() or initiate() downloads it. Raises
         WaveformError for a pulse the card cannot play."""
+        count = _pulse_count(count)
         self._call("Vorpel_ConfigurePulseType", _c.VORPEL_VAL_PULSE_TYPE_SINGLE)
         self._configure_pulse("Vorpel_ConfigurePrimaryPulse", base, level, delay, width, leading_edge,
                               trailing_edge)
         self._build(period, count)
 
+    @_session_first
     def double_pulse(self, primary, additional, period=None, count=None):
         """Builds a double pulse: `primary` and `additional` are dicts (or
         tuples in the order base, level, delay, width, leading_edge,
         trailing_edge) of pulse() arguments; their levels add. Period in
         seconds and count as in pulse()."""
+        count = _pulse_count(count)
         self._call("Vorpel_ConfigurePulseType", _c.VORPEL_VAL_PULSE_TYPE_DOUBLE)
         for function, values in (("Vorpel_ConfigurePrimaryPulse", primary),
                                  ("Vorpel_ConfigureAdditionalPulse", additional)):
@@ -137,9 +162,10 @@ class Channel:
         if period is not None:
             self._call("Vorpel_ConfigurePulsePeriod", float(period))
         if count is not None:
-            self._call("Vorpel_ConfigurePulseCount", int(count))
+            self._call("Vorpel_ConfigurePulseCount", count)
         self._call("Vorpel_CreatePulseWaveform")
 
+    @_session_first
     def arb(self, points, relative_levels=False, durations=False):
         """Stores an arbitrary linear waveform and returns it as a Waveform.
         `points` are rows (time s, level V[, marker 0/1]), e.g. a list of
@@ -159,6 +185,7 @@ class Channel:
         self._call("Vorpel_CreateArbLineWaveform", ctypes.byref(record), ctypes.byref(handle))
         return Waveform(self, handle.value)
 
+    @_session_first
     def sequence(self, entries):
         """Makes stored waveforms this channel's output: `entries` are
         (waveform, repeats) pairs, waveform a Waveform or its handle, repeats
@@ -167,25 +194,31 @@ class Channel:
         entries = list(entries)
         handles = (_api.ViInt32 * max(len(entries), 1))()
         repeats = (_api.ViInt32 * max(len(entries), 1))()
+        function = "Vorpel_CreateArbLineSequence"
         for k, (waveform, count) in enumerate(entries):
-            handles[k] = waveform.handle if isinstance(waveform, Waveform) else int(waveform)
-            repeats[k] = int(count)
+            handle = waveform.handle if isinstance(waveform, Waveform) else waveform
+            handles[k] = _checks.integer(handle, "entries[%d] waveform" % k, _api.ViInt32, _checks.HANDLE, function)
+            repeats[k] = _checks.integer(count, "entries[%d] repeats" % k, _api.ViInt32, _checks.REPEATS, function)
         self._call("Vorpel_ConfigureOutputMode", _c.VORPEL_VAL_OUTPUT_MODE_ALWG)
         self._call("Vorpel_CreateArbLineSequence", handles, repeats, len(entries))
 
+    @_session_first
     def remove(self, waveforms):
-        """Frees stored waveforms (Waveform objects or handles)."""
-        waveforms = list(waveforms)
-        handles = (_api.ViInt32 * max(len(waveforms), 1))(
-            *[w.handle if isinstance(w, Waveform) else int(w) for w in waveforms])
+        """Frees stored waveforms (Waveform objects or handles 0..99)."""
+        waveforms = [w.handle if isinstance(w, Waveform) else w for w in waveforms]
+        handles = (_api.ViInt32 * max(len(waveforms), 1))(*[
+            _checks.integer(w, "waveforms[%d]" % k, _api.ViInt32, _checks.HANDLE, "Vorpel_RemoveArbLineWaveform")
+            for k, w in enumerate(waveforms)])
         self._call("Vorpel_RemoveArbLineWaveform", handles, len(waveforms))
 
+    @_session_first
     def points(self, pattern=0):
         """The points of a built pattern as [(time s, level V, marker)]:
         after a pulse build 0 is the output, 1 the primary and 2 the
         additional pulse; after a sequence, pattern k is entry k."""
         record = _api.ArbLineWaveform()
-        self._call("Vorpel_GetPulseWaveform", int(pattern), ctypes.byref(record))
+        pattern = _checks.integer(pattern, "pattern", _api.ViInt32, _checks.HANDLE, "Vorpel_GetPulseWaveform")
+        self._call("Vorpel_GetPulseWaveform", pattern, ctypes.byref(record))
         return [(p.Time, p.Level, p.Marker) for p in record.Points[: max(record.PointCount, 0)]]
 
     # ---------------------------------------------------------- run control
@@ -218,9 +251,10 @@ class Channel:
             time.sleep(poll)
         return True
 
+    @_session_first
     def relay(self, on):
         """Switches the channel's output relay on or off at once."""
-        self._call("Vorpel_ConfigureRelaySwitch", bool(on))
+        self._call("Vorpel_ConfigureRelaySwitch", _checks.boolean(on, "on", "Vorpel_ConfigureRelaySwitch"))
 
     # ------------------------------------------------------ measurements
     def output_voltage(self):
@@ -256,6 +290,13 @@ class Channel:
         if len(values) != 6:
             raise ValueError("six calibration voltages, not %d" % len(values))
         self._call(functions[kind], 6, (_api.ViReal64 * 6)(*values))
+
+
+def _pulse_count(count):
+    """A pulse builder's count, checked before the first setting is stored."""
+    if count is None:
+        return None
+    return _checks.integer(count, "count", _api.ViInt32, _checks.PULSE_COUNT, "Vorpel_ConfigurePulseCount")
 
 
 def _pulse_values(level=0.5, width=5e-7, base=0.0, delay=0.0, leading_edge=1e-7, trailing_edge=1e-7):

@@ -385,3 +385,52 @@ TEST(VisaTrace, RecordsEveryCallAndPauseInOrderWithStatusAndVirtualTime) {
 }
 
 }  // namespace
+
+TEST(VisaTrace, KeepsTheLatestCallsInOrderAndCountsEveryOne) {
+    sim::VisaSystem visa;
+    visa.AddCard(kResource);
+    ViSession rm = 0;
+    ViSession vi = 0;
+    ASSERT_EQ(visa.OpenDefaultRM(&rm), VI_SUCCESS);
+    ASSERT_EQ(visa.Open(rm, kResource, 0, 0, &vi), VI_SUCCESS);
+    // Twice round the ring and a bit: each write's word is its ordinal, so
+    // the kept entries tell which calls they are.
+    const uint32_t writes = 2 * sim::kTraceCapacity + 5;
+    for (uint32_t k = 0; k < writes; ++k) {
+        ASSERT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, k), VI_SUCCESS);
+    }
+    visa.Pause(3);
+
+    const std::vector<sim::TraceEntry>& trace = visa.Trace();
+    ASSERT_EQ(trace.size(), sim::kTraceCapacity);
+    for (size_t i = 0; i + 1 < trace.size(); ++i) {
+        ASSERT_EQ(trace[i].call, Call::Out32) << i;
+        ASSERT_EQ(trace[i].value, writes - sim::kTraceCapacity + 1 + i) << i;
+    }
+    EXPECT_EQ(trace.back().call, Call::Pause);
+    EXPECT_EQ(trace.back().value, 3u);
+
+    // Reading the trace does not disturb the ring: one more call drops the
+    // oldest and lands last.
+    ViUInt32 word = 0;
+    ASSERT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, kReg, &word), VI_SUCCESS);
+    const std::vector<sim::TraceEntry>& again = visa.Trace();
+    ASSERT_EQ(again.size(), sim::kTraceCapacity);
+    EXPECT_EQ(again.front().value, writes - sim::kTraceCapacity + 2);
+    EXPECT_EQ(again.back().call, Call::In32);
+    EXPECT_EQ(again.back().value, writes - 1);
+
+    EXPECT_EQ(visa.CallCount(Call::OpenDefaultRM), 1u);
+    EXPECT_EQ(visa.CallCount(Call::Open), 1u);
+    EXPECT_EQ(visa.CallCount(Call::Out32), writes);
+    EXPECT_EQ(visa.CallCount(Call::In32), 1u);
+    EXPECT_EQ(visa.CallCount(Call::Pause), 1u);
+    EXPECT_EQ(visa.CallCount(Call::Close), 0u);
+
+    visa.ClearTrace();
+    EXPECT_TRUE(visa.Trace().empty());
+    EXPECT_EQ(visa.CallCount(Call::Out32), 0u);
+    ASSERT_EQ(visa.Close(vi), VI_SUCCESS);
+    ASSERT_EQ(visa.Trace().size(), 1u);
+    EXPECT_EQ(visa.CallCount(Call::Close), 1u);
+}

@@ -1,9 +1,23 @@
 #include "csv_waveform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "input_file.h"
 
 namespace vorpel::tool {
 namespace {
@@ -41,6 +55,11 @@ TEST(WaveformCsvTest, NamesTheLineAndWhatIsWrongWithIt) {
         {"time,level\n", "w.csv: needs at least 2 points, found 0"},
         {"0,1\n", "w.csv: needs at least 2 points, found 1"},
         {"", "w.csv: needs at least 2 points, found 0"},
+        // A runaway token is echoed cut short, a runaway line not at all.
+        {"0,0\n10ns,abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ\n",
+         "w.csv:2: level \"abcdefghijklmnopqrstuvwxyz0123456789ABCD...\": not a number; expected a voltage (V, mV)"},
+        {"0,0,1\n10ns,0,0123456789abcdefghijklmnopqrstuvwxyz0123456789\n",
+         "w.csv:2: marker \"0123456789abcdefghijklmnopqrstuvwxyz0123...\": expected 0 or 1"},
     };
     for (const BadCsv& c : cases) {
         const LoadedWaveform loaded = ParseWaveformCsv(c.text, "w.csv");
@@ -60,6 +79,17 @@ TEST(WaveformCsvTest, RefusesMoreThanTheCardHoldsAtTheLineThatOverflows) {
     EXPECT_EQ(loaded.error, "long.csv:1025: more than 1024 points");
 }
 
+TEST(WaveformCsvTest, RefusesALineLongerThanTheLimitWhereverItEnds) {
+    // "10ns,1" and spaces: a line of exactly the limit.
+    const std::string longest(kMaxCsvLineChars - 6, ' ');
+    const LoadedWaveform fits = ParseWaveformCsv("0,0\n10ns,1" + longest + "\n", "w.csv");
+    EXPECT_TRUE(fits.ok) << fits.error;
+    for (const std::string& tail : {std::string("\n20ns,0\n"), std::string()}) {
+        const LoadedWaveform loaded = ParseWaveformCsv("0,0\n10ns,1" + longest + " " + tail, "w.csv");
+        EXPECT_EQ(loaded.error, "w.csv:2: line longer than 256 characters");
+    }
+}
+
 TEST(WaveformCsvTest, AFileThatCannotBeReadIsNamed) {
     const LoadedWaveform missing = LoadWaveformCsv("/nonexistent/wave.csv");
     EXPECT_FALSE(missing.ok);
@@ -70,6 +100,94 @@ TEST(WaveformCsvTest, AFileThatCannotBeReadIsNamed) {
     const LoadedWaveform bad = LoadWaveformCsv(path);
     EXPECT_EQ(bad.error, path + ":3: level \"oops\": not a number; expected a voltage (V, mV)");
     std::remove(path.c_str());
+}
+
+// Runs `load` on a thread of its own and gives up on it after a watchdog
+// time far beyond any honest wait: a reader that blocks shows as nullopt
+// instead of hanging the suite (the thread is left to the process's end).
+std::optional<LoadedWaveform> LoadUnlessItHangs(const std::string& path) {
+    auto done = std::make_shared<std::promise<LoadedWaveform>>();
+    std::future<LoadedWaveform> result = done->get_future();
+    std::thread([done, path] { done->set_value(LoadWaveformCsv(path)); }).detach();
+    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return result.get();
+}
+
+class WaveformInputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir_);
+        ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0) << std::strerror(errno);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    const std::filesystem::path dir_ =
+        std::filesystem::path(::testing::TempDir()) / ("vorpel_input_" + std::to_string(::getpid()));
+    const std::string fifo_ = (dir_ / "wave.fifo").string();
+};
+
+TEST_F(WaveformInputFileTest, RefusesWhatIsNotAFileToReadInsteadOfHangingOnIt) {
+    const std::string directory = dir_.string();
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {directory, directory + ": is a directory"},
+        {"/dev/zero", "/dev/zero: is a device"},
+        {"/dev/null", "/dev/null: is a device"},
+        {fifo_, fifo_ + ": is a FIFO with no writer (waited 1000 ms)"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<LoadedWaveform> loaded = LoadUnlessItHangs(c.path);
+        ASSERT_TRUE(loaded.has_value()) << c.path << " blocked the reader";
+        EXPECT_FALSE(loaded->ok);
+        EXPECT_EQ(loaded->error, c.error);
+    }
+}
+
+TEST_F(WaveformInputFileTest, ReadsAFifoWhoseWriterIsSlowerThanTheWait) {
+    // The writer opens at once but says nothing for longer than the reader
+    // waits for a writer, then sends the file in two pieces.
+    std::thread writer([this] {
+        const int fd = ::open(fifo_.c_str(), O_WRONLY);
+        if (fd < 0) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWriterWaitMs + 300));
+        const std::string first = "time,level\n0,0\n1u";
+        const std::string rest = "s,2.5\n2us,0\n";
+        bool written = ::write(fd, first.data(), first.size()) == static_cast<ssize_t>(first.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        written = written && ::write(fd, rest.data(), rest.size()) == static_cast<ssize_t>(rest.size());
+        ::close(fd);
+        EXPECT_TRUE(written);
+    });
+    const std::optional<LoadedWaveform> loaded = LoadUnlessItHangs(fifo_);
+    writer.join();
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_TRUE(loaded->ok) << loaded->error;
+    ASSERT_EQ(loaded->points.size(), 3u);
+    EXPECT_DOUBLE_EQ(loaded->points[1].time, 1e-6);
+    EXPECT_DOUBLE_EQ(loaded->points[1].level, 2.5);
+}
+
+TEST_F(WaveformInputFileTest, NamesTheLineWhereAFileOverflows) {
+    // Far more than the card holds, in a file: refused at point 1025 and at
+    // the first overlong line, wherever the rest of the file goes.
+    const std::string many = (dir_ / "many.csv").string();
+    {
+        std::ofstream out(many);
+        for (int i = 0; i < 20000; ++i) {
+            out << i * 10 << "ns,0\n";
+        }
+    }
+    EXPECT_EQ(LoadWaveformCsv(many).error, many + ":1025: more than 1024 points");
+
+    const std::string wide = (dir_ / "wide.csv").string();
+    std::ofstream(wide) << "0,0\n" << std::string(1 << 20, '7') << "\n";
+    EXPECT_EQ(LoadWaveformCsv(wide).error, wide + ":2: line longer than 256 characters");
 }
 
 }  // namespace

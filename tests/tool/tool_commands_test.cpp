@@ -1,5 +1,6 @@
 // The tool as a user runs it: its exit status and the lines it prints,
 // against the simulated card it finds beside itself.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -28,9 +29,13 @@ std::string Quoted(const std::string& text) {
 }
 
 // Runs the tool with `arguments`; `environment` is "NAME=value ..." put
-// before it. VORPEL_VISA_LIBRARY is unset so the tool picks its own.
-ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& environment = "") {
-    std::string command = "env -u VORPEL_VISA_LIBRARY -u VORPEL_TRACE " + environment + " " + Quoted(VORPEL_TOOL_PATH);
+// before it, `shell` a shell command put before that ("timeout 20", or
+// "printf ... |" for its standard input). VORPEL_VISA_LIBRARY is unset so the
+// tool picks its own.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& environment = "",
+                const std::string& shell = "") {
+    std::string command =
+        shell + " env -u VORPEL_VISA_LIBRARY -u VORPEL_TRACE " + environment + " " + Quoted(VORPEL_TOOL_PATH);
     for (const std::string& argument : arguments) {
         command += " " + Quoted(argument);
     }
@@ -169,6 +174,34 @@ TEST(ToolTest, ArbPlaysCsvFilesInSequenceAndNamesABadLine) {
     const ToolRun counts = RunTool({"arb", "--repeat", "2", ramp, step});
     EXPECT_EQ(counts.exit, 2);
     EXPECT_TRUE(Has(counts, "--repeat gives 1 count(s) for 2 file(s)")) << counts.output;
+}
+
+TEST(ToolTest, ArbReadsAPipeAndRefusesWhatIsNoFileWithoutHanging) {
+    const ToolRun piped =
+        RunTool({"arb", "--no-reset", "/dev/stdin"}, "", "printf 'time,level\\n0,0\\n1us,2\\n' |");
+    EXPECT_EQ(piped.exit, 0) << piped.output;
+    EXPECT_TRUE(Has(piped, "  store /dev/stdin (2 points): ok")) << piped.output;
+
+    const std::string fifo = TempPath("arb.fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string directory = ::testing::TempDir();
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"/dev/zero", "error: /dev/zero: is a device"},
+        {directory, "error: " + directory + ": is a directory"},
+        {fifo, "error: " + fifo + ": is a FIFO with no writer (waited 1000 ms)"},
+    };
+    for (const auto& c : cases) {
+        // The watchdog only catches a hang; the refusals come at once, the
+        // FIFO's after its one-second wait.
+        const ToolRun refused = RunTool({"arb", c.path}, "", "timeout 20");
+        EXPECT_EQ(refused.exit, 2) << c.path << "\n" << refused.output;
+        EXPECT_TRUE(Has(refused, c.error)) << refused.output;
+    }
+    std::remove(fifo.c_str());
 }
 
 TEST(ToolTest, InfoMeasureAndSelfCalReadTheCard) {

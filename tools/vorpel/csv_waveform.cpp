@@ -1,17 +1,11 @@
 #include "csv_waveform.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
+#include "input_file.h"
 #include "units.h"
 
 namespace vorpel::tool {
 
 namespace {
-
-constexpr size_t kMaxPoints = 1024;
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -59,7 +53,7 @@ std::string ParsePoint(const std::vector<std::string_view>& fields, WaveformPoin
     if (fields.size() == 3) {
         const std::string_view marker = Trim(fields[2]);
         if (marker != "0" && marker != "1") {
-            return "marker \"" + std::string(fields[2]) + "\": expected 0 or 1";
+            return "marker " + Quoted(fields[2]) + ": expected 0 or 1";
         }
         point.marker = marker == "1";
     }
@@ -68,66 +62,82 @@ std::string ParsePoint(const std::vector<std::string_view>& fields, WaveformPoin
 
 }  // namespace
 
+bool WaveformCsvParser::Fail(const std::string& message) {
+    result_.points.clear();
+    result_.error = name_ + ":" + std::to_string(lineNumber_) + ": " + message;
+    return false;
+}
+
+bool WaveformCsvParser::AddLine(std::string_view text) {
+    if (!result_.error.empty()) {
+        return false;
+    }
+    ++lineNumber_;
+    if (text.size() > kMaxCsvLineChars) {
+        return Fail("line longer than " + std::to_string(kMaxCsvLineChars) + " characters");
+    }
+    const std::string_view line = Trim(text);
+    if (line.empty() || line[0] == '#') {
+        return true;
+    }
+    const std::vector<std::string_view> fields = SplitFields(line);
+    if (!sawContent_) {
+        sawContent_ = true;
+        if (LooksLikeHeader(fields)) {
+            return true;
+        }
+    }
+    WaveformPoint point;
+    const std::string problem = ParsePoint(fields, point);
+    if (!problem.empty()) {
+        return Fail(problem);
+    }
+    std::vector<WaveformPoint>& points = result_.points;
+    if (points.empty() && point.time != 0.0) {
+        return Fail("the first point must be at time 0, found " + FormatTime(point.time));
+    }
+    if (!points.empty() && point.time <= points.back().time) {
+        return Fail("time " + FormatTime(point.time) + " is not after the previous point's " +
+                    FormatTime(points.back().time) + " (times must increase)");
+    }
+    if (points.size() == kMaxWaveformPoints) {
+        return Fail("more than " + std::to_string(kMaxWaveformPoints) + " points");
+    }
+    points.push_back(point);
+    return true;
+}
+
+LoadedWaveform WaveformCsvParser::Finish() {
+    if (result_.error.empty() && result_.points.size() < 2) {
+        result_.error = name_ + ": needs at least 2 points, found " + std::to_string(result_.points.size());
+        result_.points.clear();
+    }
+    result_.ok = result_.error.empty();
+    return result_;
+}
+
 LoadedWaveform ParseWaveformCsv(std::string_view text, const std::string& name) {
-    LoadedWaveform result;
-    int lineNumber = 0;
-    bool sawContent = false;
-    auto fail = [&](const std::string& message) {
-        result.points.clear();
-        result.error = name + ":" + std::to_string(lineNumber) + ": " + message;
-        return result;
-    };
+    WaveformCsvParser parser(name);
     while (!text.empty()) {
         const size_t end = text.find('\n');
-        const std::string_view line = Trim(text.substr(0, end));
+        if (!parser.AddLine(text.substr(0, end))) {
+            break;
+        }
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        ++lineNumber;
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::vector<std::string_view> fields = SplitFields(line);
-        if (!sawContent) {
-            sawContent = true;
-            if (LooksLikeHeader(fields)) {
-                continue;
-            }
-        }
-        WaveformPoint point;
-        const std::string problem = ParsePoint(fields, point);
-        if (!problem.empty()) {
-            return fail(problem);
-        }
-        if (result.points.empty() && point.time != 0.0) {
-            return fail("the first point must be at time 0, found " + FormatTime(point.time));
-        }
-        if (!result.points.empty() && point.time <= result.points.back().time) {
-            return fail("time " + FormatTime(point.time) + " is not after the previous point's " +
-                        FormatTime(result.points.back().time) + " (times must increase)");
-        }
-        if (result.points.size() == kMaxPoints) {
-            return fail("more than " + std::to_string(kMaxPoints) + " points");
-        }
-        result.points.push_back(point);
     }
-    if (result.points.size() < 2) {
-        result.error = name + ": needs at least 2 points, found " + std::to_string(result.points.size());
-        result.points.clear();
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return parser.Finish();
 }
 
 LoadedWaveform LoadWaveformCsv(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    WaveformCsvParser parser(path);
+    const std::string unreadable =
+        ReadInputLines(path, kMaxCsvLineChars, [&parser](std::string_view line) { return parser.AddLine(line); });
+    if (!unreadable.empty()) {
         LoadedWaveform result;
-        result.error = path + ": cannot open: " + std::strerror(errno);
+        result.error = unreadable;
         return result;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    return ParseWaveformCsv(content.str(), path);
+    return parser.Finish();
 }
 
 }  // namespace vorpel::tool

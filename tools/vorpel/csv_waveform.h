@@ -6,8 +6,10 @@
 // Pure: what the card can play is the library's to judge; this only makes
 // sure the file says what the user meant, and names the line where it
 // does not.
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorpel::tool {
@@ -24,11 +26,39 @@ struct LoadedWaveform {
     std::string error;  // "NAME:LINE: what is wrong"
 };
 
-// `name` prefixes every message (usually the file name).
+// What one file may hold: the card's store takes at most 1024 points per
+// waveform, and no sound line comes near 256 characters. Both bound what
+// the tool holds in memory, whatever it is given to read.
+inline constexpr size_t kMaxWaveformPoints = 1024;
+inline constexpr size_t kMaxCsvLineChars = 256;
+
+// Builds a waveform from its lines, given one at a time, so a file is
+// judged while it is read and refused at its first bad line without the
+// rest being read. `name` prefixes every message (usually the file name).
+class WaveformCsvParser {
+public:
+    explicit WaveformCsvParser(std::string name) : name_(std::move(name)) {}
+
+    // The next line, without its '\n'. False once the input is refused;
+    // then Finish() says why.
+    bool AddLine(std::string_view line);
+    // The waveform, or why there is none.
+    LoadedWaveform Finish();
+
+private:
+    bool Fail(const std::string& message);
+
+    std::string name_;
+    int lineNumber_ = 0;
+    bool sawContent_ = false;
+    LoadedWaveform result_;
+};
+
+// The whole text, line by line.
 LoadedWaveform ParseWaveformCsv(std::string_view text, const std::string& name);
 
-// Reads the file, then parses it; a file that cannot be read is an error
-// naming the file.
+// Reads the file a line at a time (see input_file.h for what it may be);
+// a file that cannot be read is an error naming the file.
 LoadedWaveform LoadWaveformCsv(const std::string& path);
 
 }  // namespace vorpel::tool

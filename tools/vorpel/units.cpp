@@ -86,8 +86,6 @@ const Unit* UnitOf(Quantity quantity, std::string_view name) {
     return nullptr;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 std::string Trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -97,6 +95,13 @@ std::string Trimmed(std::string_view text) {
 }
 
 }  // namespace
+
+std::string Quoted(std::string_view text) {
+    if (text.size() <= kEchoedChars) {
+        return "\"" + std::string(text) + "\"";
+    }
+    return "\"" + std::string(text.substr(0, kEchoedChars)) + "...\"";
+}
 
 ParsedNumber ParseQuantity(std::string_view text, Quantity quantity) {
     ParsedNumber result;

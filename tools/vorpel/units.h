@@ -1,6 +1,7 @@
 #pragma once
 // Numbers with units as a user types them on the command line: "500ns",
 // "2.5 us", "-1.2V", "50ohm", "1k". Pure: a text in, a value or a message out.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ struct ParsedCount {
 
 // A whole number within [min, max], digits only (an optional leading '-').
 ParsedCount ParseCount(std::string_view text, int64_t min, int64_t max);
+
+// A user's text as a message echoes it: in double quotes, and cut after
+// kEchoedChars characters with "..." so a runaway token cannot flood the
+// line it is named in.
+inline constexpr size_t kEchoedChars = 40;
+std::string Quoted(std::string_view text);
 
 // "500 ns", "2.5 us", "1.25 V": a value in its most readable unit, for
 // messages and plot axes.
