@@ -43,7 +43,7 @@ TraceSink::TraceSink(const char* setting, std::FILE* warnings)
         // The lines are part of what the library reports, so they are not
         // lost for a misspelt path: they go where they would have gone by
         // default.
-        Warn("cannot append to", error);
+        WarnAboutPath("cannot append to", error);
         stream_ = stdout;
     }
 }
@@ -54,10 +54,13 @@ TraceSink::~TraceSink() {
     }
 }
 
-void TraceSink::Warn(const char* what, int error) {
-    std::fprintf(warnings_, "vorpel: VORPEL_TRACE: %s \"%s\" (%s); trace lines go to standard output\n", what,
-                 path_.c_str(), std::strerror(error));
-    std::fflush(warnings_);
+// Warnings go out through the same guarded write as the lines: standard
+// error can be a pipe whose reader left, too.
+void TraceSink::Warn(const std::string& text) { WriteTraceStream(warnings_, text); }
+
+void TraceSink::WarnAboutPath(const char* what, int error) {
+    Warn("vorpel: VORPEL_TRACE: " + std::string(what) + " \"" + path_ + "\" (" + std::strerror(error) +
+         "); trace lines go to standard output\n");
 }
 
 void TraceSink::Write(std::string_view line) {
@@ -69,7 +72,7 @@ void TraceSink::Write(std::string_view line) {
         }
         // The reader left or the disk is full: said once, and this line and
         // the ones after it go where they go by default.
-        Warn("cannot write to", error);
+        WarnAboutPath("cannot write to", error);
         CloseTraceFile(file_);
         file_ = -1;
         stream_ = stdout;
@@ -80,9 +83,8 @@ void TraceSink::Write(std::string_view line) {
     const int error = WriteTraceStream(stream_, line);
     if (error != 0 && !streamWarned_) {
         streamWarned_ = true;
-        std::fprintf(warnings_, "vorpel: trace lines cannot be written to standard %s (%s)\n",
-                     stream_ == stderr ? "error" : "output", std::strerror(error));
-        std::fflush(warnings_);
+        Warn(std::string("vorpel: trace lines cannot be written to standard ") +
+             (stream_ == stderr ? "error" : "output") + " (" + std::strerror(error) + ")\n");
     }
 }
 

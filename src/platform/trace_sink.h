@@ -41,7 +41,8 @@ public:
     void Write(std::string_view line);
 
 private:
-    void Warn(const char* what, int error);
+    void Warn(const std::string& text);
+    void WarnAboutPath(const char* what, int error);
 
     Lock lock_;
     std::FILE* const warnings_;
