@@ -854,8 +854,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt3
  * cannot be opened; -4002 for a null path, an empty image, an image larger
  * than the 10 MiB region, or a path that is not a regular file (a FIFO,
  * device, socket or directory; the open never waits for a FIFO's writer).
- * -5075 when the file fails to read, or holds fewer bytes than at its open
- * (cut short while it is read), part-way. A failure part-way leaves the
+ * -5075 when the file fails to read part-way or is cut short while it is
+ * read (fewer bytes than it held at the open). A failure part-way leaves the
  * flash part-erased or part-written; there is no rollback. Touches the card;
  * use the session for nothing else meanwhile. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_OnlineUpdate_U45(ViSession vi, ViConstString imagePath);
