@@ -40,9 +40,13 @@ int main(int argc, char **argv)
      * starts at its default. */
     status = Vorpel_InitializeWithChannels(resource, "", VI_TRUE, 0, &vi);
     if (status != VI_SUCCESS) {
-        /* vi is VI_NULL: there is no session to ask for the text. */
+        /* A failed open leaves vi VI_NULL. A failed bring-up (-4028, -4022,
+         * a VISA status) keeps the session, which must still be closed. */
         printf("open %s failed: %ld (vorpel explain %ld tells what it means)\n", resource, (long)status,
                (long)status);
+        if (vi != VI_NULL) {
+            Vorpel_close(vi);
+        }
         return 1;
     }
 

@@ -396,11 +396,13 @@ typedef char VorpelCheckWaveformPoints[(offsetof(ArbLineWaveform, Points) == 16)
  * no session: -5071 no VISA library, the VISA status (-5001..-5081) when the
  * resource manager or the resource could not be opened, -4005 not this card
  * (or its identity unreadable), -5033 ten sessions open, -4002 vi null.
- * A failed bring-up is the exception: -4028 (power fault) or the status of
- * the failing register access is returned, but the session stays open with
- * its handle in *vi and the status as its last error, so the caller can read
- * the error, call Vorpel_ErrorDetection or Vorpel_ResetDevice, and must close
- * it. */
+ * A failed bring-up is the exception: the session stays open with its
+ * handle in *vi and the status as its last error, so the caller can read the
+ * error, call Vorpel_ErrorDetection or Vorpel_ResetDevice, and must close it.
+ * Its statuses: -4028 the card latched a power fault; -4022 the calibration
+ * read from flash cannot hold a channel at 0 V (its zero-level code falls
+ * outside the card's code range); the mapped VISA status (-5001..-5081) of
+ * a failing register access. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_InitializeWithChannels(ViConstRsrc resourceName, ViConstString channelName,
                                                              ViBoolean reset, ViInt32 reserved, ViSession *vi);
 
@@ -845,9 +847,15 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt3
 /* Reprograms the card's configuration flash from the image file at
  * imagePath (raw bytes, written unchanged from flash address 0x900000): first
  * erases the whole 10 MiB update region (about 4 minutes), then programs
- * 256-byte pages (about 0.6 s each), printing progress lines. -4009 when the
- * file cannot be opened, -4002 for a null path or an image larger than the
- * 10 MiB region (nothing written); -5075 when the file fails to read part-way. A failure part-way leaves the
+ * 256-byte pages (about 0.6 s each), printing progress lines. Returns 0 only
+ * when every byte of the image, as measured when it was opened, has been
+ * programmed. Refused before the card is touched (nothing erased or
+ * written), with the status stored as the last error: -4009 when the file
+ * cannot be opened; -4002 for a null path, an empty image, an image larger
+ * than the 10 MiB region, or a path that is not a regular file (a FIFO,
+ * device, socket or directory; the open never waits for a FIFO's writer).
+ * -5075 when the file fails to read part-way or is cut short while it is
+ * read (fewer bytes than it held at the open). A failure part-way leaves the
  * flash part-erased or part-written; there is no rollback. Touches the card;
  * use the session for nothing else meanwhile. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_OnlineUpdate_U45(ViSession vi, ViConstString imagePath);

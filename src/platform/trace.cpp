@@ -15,24 +15,24 @@ std::function<void(std::string_view)>& Sink() {
     return sink;
 }
 
+void Deliver(std::string_view line) {
+    if (Sink()) {
+        Sink()(line);
+    } else {
+        ProcessTraceSink().Write(line);
+    }
+}
+
 }  // namespace
 
 void TraceLine(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    if (!Sink()) {
-        // Flushed line by line: a program that stops, or a reader of the
-        // file, sees every line written so far.
-        std::FILE* stream = TraceStream();
-        if (stream != nullptr) {
-            std::vfprintf(stream, format, args);
-            std::fflush(stream);
-        }
-        va_end(args);
+    if (!Sink() && !ProcessTraceSink().Enabled()) {
         return;
     }
     // Trace lines are short: one formatting pass into the stack, a second
     // one only for a line that does not fit.
+    va_list args;
+    va_start(args, format);
     char text[256];
     va_list again;
     va_copy(again, args);
@@ -44,13 +44,13 @@ void TraceLine(const char* format, ...) {
     }
     if (static_cast<size_t>(length) < sizeof text) {
         va_end(again);
-        Sink()(std::string_view(text, static_cast<size_t>(length)));
+        Deliver(std::string_view(text, static_cast<size_t>(length)));
         return;
     }
     std::string line(static_cast<size_t>(length), '\0');
     std::vsnprintf(line.data(), line.size() + 1, format, again);
     va_end(again);
-    Sink()(line);
+    Deliver(line);
 }
 
 void SetTraceSinkForTesting(std::function<void(std::string_view)> sink) { Sink() = std::move(sink); }

@@ -1,8 +1,10 @@
 #include "platform/trace_sink.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+
+#include "platform/trace_output.h"
 
 namespace vorpel::platform {
 
@@ -19,35 +21,79 @@ TraceDestination ClassifyTraceSetting(const char* value) {
     return TraceDestination::kFile;
 }
 
-std::FILE* OpenTraceStream(const char* value, std::FILE* warnings) {
-    switch (ClassifyTraceSetting(value)) {
+TraceSink::TraceSink(const char* setting, std::FILE* warnings)
+    : warnings_(warnings),
+      path_(setting != nullptr ? setting : ""),
+      enabled_(ClassifyTraceSetting(setting) != TraceDestination::kOff) {
+    switch (ClassifyTraceSetting(setting)) {
         case TraceDestination::kStandardOutput:
-            return stdout;
+            stream_ = stdout;
+            return;
         case TraceDestination::kStandardError:
-            return stderr;
+            stream_ = stderr;
+            return;
         case TraceDestination::kOff:
-            return nullptr;
+            return;
         case TraceDestination::kFile:
             break;
     }
-    std::FILE* file = std::fopen(value, "a");
-    if (file != nullptr) {
-        return file;
+    int error = 0;
+    file_ = OpenTraceFile(setting, &error);
+    if (file_ < 0) {
+        // The lines are part of what the library reports, so they are not
+        // lost for a misspelt path: they go where they would have gone by
+        // default.
+        WarnAboutPath("cannot append to", error);
+        stream_ = stdout;
     }
-    // The lines are part of what the library reports, so they are not lost
-    // for a misspelt path: they go where they would have gone by default.
-    const int error = errno;
-    std::fprintf(warnings, "vorpel: VORPEL_TRACE: cannot append to \"%s\" (%s); trace lines go to standard output\n",
-                 value, std::strerror(error));
-    std::fflush(warnings);
-    return stdout;
 }
 
-std::FILE* TraceStream() {
-    // Chosen once: a file is opened a single time and stays open for the
-    // life of the process, so every line lands in the same place.
-    static std::FILE* const stream = OpenTraceStream(std::getenv("VORPEL_TRACE"), stderr);
-    return stream;
+TraceSink::~TraceSink() {
+    if (file_ >= 0) {
+        CloseTraceFile(file_);
+    }
+}
+
+// Warnings go out through the same guarded write as the lines: standard
+// error can be a pipe whose reader left, too.
+void TraceSink::Warn(const std::string& text) { WriteTraceStream(warnings_, text); }
+
+void TraceSink::WarnAboutPath(const char* what, int error) {
+    Warn("vorpel: VORPEL_TRACE: " + std::string(what) + " \"" + path_ + "\" (" + std::strerror(error) +
+         "); trace lines go to standard output\n");
+}
+
+void TraceSink::Write(std::string_view line) {
+    std::lock_guard<Lock> hold(lock_);
+    if (file_ >= 0) {
+        const int error = WriteTraceFile(file_, line);
+        if (error == 0) {
+            return;
+        }
+        // The reader left or the disk is full: said once, and this line and
+        // the ones after it go where they go by default.
+        WarnAboutPath("cannot write to", error);
+        CloseTraceFile(file_);
+        file_ = -1;
+        stream_ = stdout;
+    }
+    if (stream_ == nullptr) {
+        return;
+    }
+    const int error = WriteTraceStream(stream_, line);
+    if (error != 0 && !streamWarned_) {
+        streamWarned_ = true;
+        Warn(std::string("vorpel: trace lines cannot be written to standard ") +
+             (stream_ == stderr ? "error" : "output") + " (" + std::strerror(error) + ")\n");
+    }
+}
+
+TraceSink& ProcessTraceSink() {
+    // Chosen once and never destroyed: a file is opened a single time, every
+    // line lands in the same place, and a line printed while the process
+    // exits still finds its sink.
+    static TraceSink* const sink = new TraceSink(std::getenv("VORPEL_TRACE"), stderr);
+    return *sink;
 }
 
 }  // namespace vorpel::platform

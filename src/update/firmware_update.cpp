@@ -29,30 +29,40 @@ ViStatus ProgramChunk(const DriverSession& session, uint32_t address, const Page
 }  // namespace
 
 ViStatus UpdateFirmware(DriverSession& session, ImageReader& image) {
+    // An image of nothing would leave the whole region erased and empty, a
+    // card without firmware reported as updated: refused before the erase.
+    if (image.Size() == 0) {
+        return RecordError(session, VORPEL_ERROR_INVALID_VALUE);
+    }
     ViStatus status = EraseUpdateRegion(session);
     if (status != VI_SUCCESS) {
         return RecordError(session, status);
     }
     uint32_t address = kUpdateRegionStart;
     int chunk = 0;
-    int total = 0;
+    uint64_t total = 0;
     while (!image.AtEnd()) {
         Page bytes{};
         size_t count = 0;
-        // A stream that fails would never report its end: the update stops
-        // here instead of programming empty pages for ever.
+        // A source that fails, or ends before the size it had at open, is
+        // not an image to finish: the update stops at once.
         if (!image.Read(bytes, &count)) {
             return RecordError(session, VORPEL_ERROR_VISA_FILE_IO);
         }
         ++chunk;
-        total += static_cast<int>(count);
-        platform::TraceLine("while %d tempLen %d len %d addr %x\r\n", chunk, total, static_cast<int>(count),
-                            static_cast<unsigned>(address));
+        total += count;
+        platform::TraceLine("while %d tempLen %d len %d addr %x\r\n", chunk, static_cast<int>(total),
+                            static_cast<int>(count), static_cast<unsigned>(address));
         status = ProgramChunk(session, address, bytes, count);
         if (status != VI_SUCCESS) {
             return RecordError(session, status);
         }
         address += static_cast<uint32_t>(count);
+    }
+    // Success means the whole image is in the flash, whatever the source
+    // said about its end.
+    if (total != image.Size()) {
+        return RecordError(session, VORPEL_ERROR_VISA_FILE_IO);
     }
     platform::TraceLine("Success\r\n");
     return VI_SUCCESS;

@@ -7,10 +7,12 @@
 
 namespace vorpel {
 
-// 0, or the driver status that ended the update, also stored as the
-// session's last error (-5075 when the image could not be read). Nothing is
-// rolled back: a failure leaves the region erased as far as the erase got,
-// or programmed up to the last whole page.
+// 0 once every byte of the image's size is programmed, or the driver status
+// that ended the update, also stored as the session's last error: -4002 for
+// an empty image (before the card is touched), -5075 when the image could
+// not be read or delivered fewer bytes than its size. Nothing is rolled
+// back: a failure leaves the region erased as far as the erase got, or
+// programmed up to the last whole page.
 ViStatus UpdateFirmware(DriverSession& session, ImageReader& image);
 
 }  // namespace vorpel

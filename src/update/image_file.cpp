@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/regular_file.h"
+
 namespace vorpel {
 
 ImageFile::~ImageFile() { Close(); }
@@ -35,9 +37,13 @@ bool ImageFile::Measure(uint64_t limitBytes) {
 
 ViStatus ImageFile::Open(const char* path, uint64_t limitBytes) {
     Close();
-    file_ = std::fopen(path, "rb");
-    if (file_ == nullptr) {
-        return VORPEL_ERROR_OPEN_FILE;
+    switch (platform::OpenRegularFileForReading(path, &file_)) {
+        case platform::RegularFileOpen::kOpened:
+            break;
+        case platform::RegularFileOpen::kCannotOpen:
+            return VORPEL_ERROR_OPEN_FILE;
+        case platform::RegularFileOpen::kNotRegularFile:
+            return VORPEL_ERROR_INVALID_VALUE;
     }
     if (!Measure(limitBytes) || std::fseek(file_, 0, SEEK_SET) != 0) {
         Close();
@@ -57,13 +63,15 @@ bool ImageFile::Read(std::span<uint8_t> buffer, size_t* count) {
     const uint64_t remaining = size_ - delivered_;
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer.size(), remaining));
     const size_t got = file_ == nullptr ? 0 : std::fread(buffer.data(), 1, wanted, file_);
-    if (file_ != nullptr && std::ferror(file_) != 0) {
+    // Fewer bytes than remain by the measure means the file shrank (or its
+    // read failed) after it was measured.
+    if (got < wanted || (file_ != nullptr && std::ferror(file_) != 0)) {
         return false;
     }
     delivered_ += got;
     *count = got;
-    // A short read is the end, as with any stream: an image of whole pages
-    // ends with a read of nothing.
+    // A read shorter than the buffer is the end, as with any stream: an
+    // image of whole pages ends with a read of nothing.
     atEnd_ = got < buffer.size();
     return true;
 }

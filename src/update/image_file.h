@@ -21,6 +21,9 @@ public:
     // True once a read came back short (the end was reached), and from the
     // start when there is nothing to read at all.
     virtual bool AtEnd() const = 0;
+    // The number of bytes the image holds, as measured when it was opened:
+    // what a complete update programs.
+    virtual uint64_t Size() const = 0;
 };
 
 class ImageFile final : public ImageReader {
@@ -31,14 +34,16 @@ public:
     ImageFile& operator=(const ImageFile&) = delete;
 
     // Opens the file for reading as raw bytes and measures it. -4009 when it
-    // cannot be opened; -5075 when it cannot be read to its end (a
-    // directory, say); -4002 when it holds more than `limitBytes`. Each
-    // failure leaves nothing open.
+    // cannot be opened; -4002 when it is not a regular file (a FIFO, device,
+    // socket or directory) or holds more than `limitBytes`; -5075 when it
+    // cannot be read to its end. Each failure leaves nothing open.
     ViStatus Open(const char* path, uint64_t limitBytes);
-    uint64_t Size() const { return size_; }
 
+    // Fails once the file delivers less than was measured at open: a file
+    // cut short while it is read is a broken image, not a smaller one.
     bool Read(std::span<uint8_t> buffer, size_t* count) override;
     bool AtEnd() const override { return atEnd_; }
+    uint64_t Size() const override { return size_; }
 
 private:
     // Counts the bytes from the current position to the end, stopping once

@@ -221,11 +221,29 @@ TEST(ToolTest, InfoMeasureAndSelfCalReadTheCard) {
     EXPECT_TRUE(Has(selfcal, "  self-calibrate channel 1: ok")) << selfcal.output;
 }
 
-TEST(ToolTest, UpdateRefusesAnImageItCannotOpen) {
-    const ToolRun run = RunTool({"update", "/nonexistent/image.bin"});
-    EXPECT_EQ(run.exit, 1) << run.output;
-    EXPECT_TRUE(Has(run, "error: firmware update: -4009 ")) << run.output;
-    EXPECT_TRUE(Has(run, "  try: check the file's path")) << run.output;
+// A refused image never shows a progress bar or a time left: the library
+// refuses it before the erase, and the bar waits for the library.
+TEST(ToolTest, UpdateRefusesAnImageWithoutShowingProgress) {
+    const std::string empty = TempPath("empty.bin");
+    std::ofstream(empty).close();
+    struct Case {
+        std::string image;
+        const char* error;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"/nonexistent/image.bin", "error: firmware update: -4009 ", "  try: check the file's path"},
+        {empty, "error: firmware update: -4002 ", "  try: give a regular, non-empty image file"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool({"update", c.image});
+        EXPECT_EQ(run.exit, 1) << run.output;
+        EXPECT_TRUE(Has(run, c.error)) << run.output;
+        EXPECT_TRUE(Has(run, c.hint)) << run.output;
+        EXPECT_FALSE(Has(run, "left")) << run.output;
+        EXPECT_FALSE(Has(run, "%")) << run.output;
+    }
+    std::remove(empty.c_str());
 }
 
 TEST(ToolTest, ListFindsTheSimulatedCards) {

@@ -1,20 +1,32 @@
 // The firmware update against the simulated card: the flash it leaves
 // behind, the progress lines, the protocol time on the virtual clock, and
 // how each failure ends the update without rolling anything back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "frame/session_table.h"
 #include "output/access_lines.h"
+#include "platform/trace.h"
 #include "serial_flash.h"
 #include "support/sim_fixture.h"
 #include "update/firmware_update.h"
@@ -162,8 +174,7 @@ TEST_P(FirmwareUpdateOfImage, ErasesTheRegionAndProgramsTheImagePageByPage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, FirmwareUpdateOfImage,
-    ::testing::Values(UpdateCase{"Empty", 0, "Success\r\n", {}},
-                      UpdateCase{"ThreeHundredBytes",
+    ::testing::Values(UpdateCase{"ThreeHundredBytes",
                                  300,
                                  "while 1 tempLen 256 len 256 addr 900000\r\n"
                                  "\n addr=900000 : 0-90-0-0\r\n"
@@ -185,11 +196,80 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{0x900000, 256}, {0x900100, 256}, {0x900200, 0}}}),
     [](const ::testing::TestParamInfo<UpdateCase>& param) { return std::string(param.param.name); });
 
+// If a FIFO's reader is still waiting for a writer after a generous time,
+// opens the writing end and closes it again, so a call that hangs there
+// fails its test instead of stopping the suite.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(std::string path) : path_(std::move(path)), thread_([this] { Watch(); }) {}
+    ~FifoWatchdog() {
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+    bool Fired() const { return fired_; }
+
+private:
+    void Watch() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (wake_.wait_for(hold, std::chrono::seconds(15), [this] { return done_; })) {
+            return;
+        }
+        fired_ = true;
+        const int writer = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            close(writer);
+        }
+    }
+
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+// A listening socket's file, which no open() can read.
+class SocketFile {
+public:
+    explicit SocketFile(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SocketFile() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    SocketFile(const SocketFile&) = delete;
+    SocketFile& operator=(const SocketFile&) = delete;
+    bool Bound() const { return bound_; }
+
+private:
+    int fd_;
+    bool bound_ = false;
+};
+
 TEST_F(FirmwareUpdate, RefusalsBeforeAnyRegisterTraffic) {
     const std::filesystem::path oversized = dir_ / "oversized.bin";
     std::ofstream(oversized, std::ios::binary).put('\x5A');
     // One byte more than the region holds.
     std::filesystem::resize_file(oversized, kRegionBytes + 1);
+    const std::filesystem::path empty = dir_ / "empty.bin";
+    std::ofstream(empty, std::ios::binary).close();
+    const std::filesystem::path fifo = dir_ / "image.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path socketPath = dir_ / "image.socket";
+    const SocketFile socketFile(socketPath.string());
+    ASSERT_TRUE(socketFile.Bound());
 
     struct Case {
         const char* name;
@@ -203,9 +283,15 @@ TEST_F(FirmwareUpdate, RefusalsBeforeAnyRegisterTraffic) {
         {"missing file", vi, (dir_ / "missing.bin").string(), false, VORPEL_ERROR_OPEN_FILE, VORPEL_ERROR_OPEN_FILE},
         {"image larger than the region", vi, oversized.string(), false, VORPEL_ERROR_INVALID_VALUE,
          VORPEL_ERROR_INVALID_VALUE},
+        {"empty image", vi, empty.string(), false, VORPEL_ERROR_INVALID_VALUE, VORPEL_ERROR_INVALID_VALUE},
+        {"FIFO without a writer", vi, fifo.string(), false, VORPEL_ERROR_INVALID_VALUE, VORPEL_ERROR_INVALID_VALUE},
+        {"socket", vi, socketPath.string(), false, VORPEL_ERROR_INVALID_VALUE, VORPEL_ERROR_INVALID_VALUE},
+        {"device", vi, "/dev/null", false, VORPEL_ERROR_INVALID_VALUE, VORPEL_ERROR_INVALID_VALUE},
+        {"directory", vi, dir_.string(), false, VORPEL_ERROR_INVALID_VALUE, VORPEL_ERROR_INVALID_VALUE},
         {"no path", vi, "", true, VORPEL_ERROR_INVALID_VALUE, VORPEL_ERROR_INVALID_VALUE},
         {"unknown session", vi + 1000, oversized.string(), false, VORPEL_ERROR_DEVICE_NOT_FOUND, 0},
     };
+    const FifoWatchdog watchdog(fifo.string());
     for (const Case& c : cases) {
         testing::CapturedTrace trace;
         session->lastErrorCode = 0;
@@ -215,7 +301,36 @@ TEST_F(FirmwareUpdate, RefusalsBeforeAnyRegisterTraffic) {
         EXPECT_TRUE(RegisterTrace().empty()) << c.name;
         EXPECT_EQ(trace.Text(), "") << c.name;
     }
+    EXPECT_FALSE(watchdog.Fired()) << "the update waited for the FIFO's writer";
     EXPECT_TRUE(flash->Commands().empty());
+}
+
+// The image file is cut to 4 KiB as its first page is programmed: the
+// update must not pass the bytes it never got off as the whole image.
+TEST_F(FirmwareUpdate, AnImageCutShortWhileItIsProgrammedEndsWithAReadFailure) {
+    constexpr size_t kImageBytes = 65536;
+    const std::vector<uint8_t> image = ImageBytes(kImageBytes);
+    const std::string path = WriteImage(image);
+    std::string lines;
+    platform::SetTraceSinkForTesting([&](std::string_view line) {
+        if (lines.empty()) {
+            std::filesystem::resize_file(path, 4096);
+        }
+        lines += line;
+    });
+    const ViStatus status = Vorpel_OnlineUpdate_U45(vi, path.c_str());
+    platform::SetTraceSinkForTesting({});
+
+    size_t programmed = 0;
+    for (const sim::FlashCommand& command : flash->Commands()) {
+        programmed += command.opcode == sim::kOpPageProgram ? command.dataBytes : 0;
+    }
+    EXPECT_EQ(status, VORPEL_ERROR_VISA_FILE_IO) << programmed << " of " << kImageBytes << " bytes programmed";
+    EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_FILE_IO);
+    EXPECT_EQ(lines.find("Success"), std::string::npos);
+    EXPECT_LT(programmed, kImageBytes);
+    EXPECT_EQ(flash->Contents(kRegionStart, static_cast<uint32_t>(programmed)),
+              std::vector<uint8_t>(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(programmed)));
 }
 
 // A VISA failure while the region is erased ends the update: the blocks
@@ -268,39 +383,62 @@ TEST_F(FirmwareUpdate, FailureWhileProgrammingKeepsTheWholePagesBeforeIt) {
     EXPECT_EQ(flash->Contents(kRegionStart + 256, 44), std::vector<uint8_t>(44, 0xFF));
 }
 
-// An image that cannot be read to its end: a reader that fails after its
-// first page.
-class FailingImage : public ImageReader {
+// An image source that claims `size` bytes and delivers the given counts in
+// turn, a negative count being a read that fails.
+class ScriptedImage : public ImageReader {
 public:
+    ScriptedImage(uint64_t size, std::vector<int> reads) : size_(size), reads_(std::move(reads)) {}
     bool Read(std::span<uint8_t> buffer, size_t* count) override {
-        if (reads_++ > 0) {
+        if (done_ >= reads_.size() || reads_[done_] < 0) {
+            ++done_;
             return false;
         }
-        for (size_t i = 0; i < buffer.size(); ++i) {
+        const size_t got = static_cast<size_t>(reads_[done_++]);
+        for (size_t i = 0; i < got; ++i) {
             buffer[i] = static_cast<uint8_t>(i);
         }
-        *count = buffer.size();
+        *count = got;
+        atEnd_ = got < buffer.size();
         return true;
     }
-    bool AtEnd() const override { return false; }
-    int Reads() const { return reads_; }
+    bool AtEnd() const override { return atEnd_; }
+    uint64_t Size() const override { return size_; }
+    size_t Reads() const { return done_; }
 
 private:
-    int reads_ = 0;
+    uint64_t size_;
+    std::vector<int> reads_;
+    size_t done_ = 0;
+    bool atEnd_ = false;
 };
 
-TEST_F(FirmwareUpdate, ReadErrorOfTheImageEndsTheUpdate) {
-    FailingImage image;
-    testing::CapturedTrace trace;
-    EXPECT_EQ(UpdateFirmware(*session, image), VORPEL_ERROR_VISA_FILE_IO);
-    EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_FILE_IO);
-    EXPECT_EQ(image.Reads(), 2) << "no read after the failing one";
-    EXPECT_EQ(trace.Text(),
-              "while 1 tempLen 256 len 256 addr 900000\r\n"
-              "\n addr=900000 : 0-90-0-0\r\n");
-    EXPECT_EQ(flash->Commands().size(), 2u * kBlocks + 2u);
+TEST_F(FirmwareUpdate, AnImageThatFailsOrEndsBeforeItsSizeEndsTheUpdateWithoutSuccess) {
+    struct Case {
+        const char* name;
+        uint64_t size;
+        std::vector<int> reads;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"read error after the first page", 512, {256, -1},
+         "while 1 tempLen 256 len 256 addr 900000\r\n"
+         "\n addr=900000 : 0-90-0-0\r\n"},
+        {"end before its size", 1000, {256, 100},
+         "while 1 tempLen 256 len 256 addr 900000\r\n"
+         "\n addr=900000 : 0-90-0-0\r\n"
+         "while 2 tempLen 356 len 100 addr 900100\r\n"
+         "\n addr=900100 : 0-90-1-0\r\n"},
+    };
+    for (const Case& c : cases) {
+        ScriptedImage image(c.size, c.reads);
+        testing::CapturedTrace trace;
+        session->lastErrorCode = 0;
+        EXPECT_EQ(UpdateFirmware(*session, image), VORPEL_ERROR_VISA_FILE_IO) << c.name;
+        EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_FILE_IO) << c.name;
+        EXPECT_EQ(image.Reads(), c.reads.size()) << c.name << ": no read after the last one";
+        EXPECT_EQ(trace.Text(), c.lines) << c.name;
+    }
     EXPECT_EQ(flash->Byte(kRegionStart + 255), 255);
-    EXPECT_EQ(flash->Byte(kRegionStart + 256), 0xFF);
 }
 
 }  // namespace

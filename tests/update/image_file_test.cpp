@@ -79,10 +79,8 @@ TEST_F(ImageFileTest, OpenRefusals) {
     EXPECT_EQ(image.Open(path.c_str(), 4096), VORPEL_ERROR_INVALID_VALUE) << "one byte over the limit";
     EXPECT_TRUE(image.AtEnd());
     EXPECT_EQ(image.Open((dir_ / "missing.bin").string().c_str(), 4096), VORPEL_ERROR_OPEN_FILE);
-#if !defined(_WIN32)
-    // Opens for reading here, but cannot be read as an image.
-    EXPECT_EQ(image.Open(dir_.string().c_str(), 4096), VORPEL_ERROR_VISA_FILE_IO);
-#endif
+    EXPECT_EQ(image.Open(dir_.string().c_str(), 4096), VORPEL_ERROR_INVALID_VALUE) << "not a regular file";
+    EXPECT_TRUE(image.AtEnd());
 }
 
 }  // namespace

@@ -58,25 +58,28 @@ const char* HintFor(ViStatus status) {
     return nullptr;
 }
 
-bool Check(const std::string& what, ViStatus status) {
+bool Check(const std::string& what, ViStatus status, const char* hint) {
     if (status == VI_SUCCESS) {
         return true;
     }
     const char* text = StatusText(status);
     std::fprintf(Out(), "error: %s: %ld %s\n", what.c_str(), static_cast<long>(status),
                  text != nullptr ? text : "(not a status of this driver)");
-    if (const char* hint = HintFor(status)) {
+    if (hint == nullptr) {
+        hint = HintFor(status);
+    }
+    if (hint != nullptr) {
         std::fprintf(Out(), "  try: %s\n", hint);
     }
     return false;
 }
 
-bool Report(const std::string& what, ViStatus status) {
+bool Report(const std::string& what, ViStatus status, const char* hint) {
     if (status == VI_SUCCESS) {
         std::fprintf(Out(), "  %s: ok\n", what.c_str());
         return true;
     }
-    return Check(what, status);
+    return Check(what, status, hint);
 }
 
 CardSession::~CardSession() {

@@ -18,11 +18,12 @@ const char* StatusText(ViStatus status);
 const char* HintFor(ViStatus status);
 
 // "  what: ok" on success; otherwise "error: what: STATUS TEXT" and the
-// hint. True on success.
-bool Report(const std::string& what, ViStatus status);
+// hint (`hint` when given: a command knows better what its status means).
+// True on success.
+bool Report(const std::string& what, ViStatus status, const char* hint = nullptr);
 
 // Quiet on success; the error report otherwise.
-bool Check(const std::string& what, ViStatus status);
+bool Check(const std::string& what, ViStatus status, const char* hint = nullptr);
 
 // An open session, closed at the end of the command.
 class CardSession {

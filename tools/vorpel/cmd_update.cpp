@@ -1,6 +1,8 @@
 // "vorpel update IMAGE": the firmware update with a progress bar and the
 // time left, driven by the library's own progress lines, which the tool
-// collects through the VORPEL_TRACE setting in a file of its own.
+// collects through the VORPEL_TRACE setting in a file of its own. Whether
+// the image will do is the library's decision alone: the bar appears with
+// its first progress line, so a refused image never shows one.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,11 +68,15 @@ private:
             }
             if (const auto page = PageOfProgressLine(line)) {
                 estimate_.PageDone(*page, Elapsed());
+                accepted_ = true;
             }
         }
     }
 
     void Draw(bool last) {
+        if (!accepted_) {
+            return;
+        }
         const double elapsed = Elapsed();
         const double fraction = estimate_.Fraction(elapsed);
         const std::string bar = ProgressBar(fraction, estimate_.SecondsLeft(elapsed), 40);
@@ -90,6 +96,7 @@ private:
     std::atomic<bool> stop_{false};
     Clock::time_point start_ = Clock::now();
     size_t offset_ = 0;
+    bool accepted_ = false;  // a page line came: the library took the image and erased the region
     int shownTenths_ = -1;
     std::thread thread_;
 };
@@ -125,14 +132,16 @@ int RunUpdate(Context& context) {
         CardSession card;
         result = card.Open(context, false);
         if (result == kExitOk) {
-            std::fprintf(Out(), "updating %s from %s (%lld bytes): erase about 4 minutes, then %lld pages\n",
-                         context.resource.c_str(), image.c_str(), static_cast<long long>(bytes),
-                         static_cast<long long>((bytes + kPageBytes - 1) / kPageBytes));
+            std::fprintf(Out(), "updating %s from %s\n", context.resource.c_str(), image.c_str());
             ProgressWatcher watcher(traceFile, bytes, context.trace);
             watcher.Start();
             const ViStatus status = Vorpel_OnlineUpdate_U45(card.Handle(), image.c_str());
             watcher.Stop(status == VI_SUCCESS);
-            result = Report("firmware update", status) ? kExitOk : kExitFailed;
+            // The library's refusals of an image come before the card is
+            // touched; the generic hint for -4002 is about pulse values.
+            const char* hint =
+                status == VORPEL_ERROR_INVALID_VALUE ? "give a regular, non-empty image file of at most 10 MiB" : nullptr;
+            result = Report("firmware update", status, hint) ? kExitOk : kExitFailed;
         }
     }
     if (!traceFile.empty()) {

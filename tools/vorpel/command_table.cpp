@@ -82,10 +82,11 @@ const char* const kSelfCalHelp =
 
 const char* const kUpdateHelp =
     "usage: vorpel update IMAGE\n"
-    "Reprograms the card's configuration flash from the raw image file: erases the\n"
-    "10 MiB update region (about four minutes), then programs it page by page (about\n"
-    "0.6 s per 256 bytes), with a progress bar and the time left. Use the card for\n"
-    "nothing else meanwhile; a failure part-way leaves the region to be written again.\n";
+    "Reprograms the card's configuration flash from the raw image file (a regular,\n"
+    "non-empty file): erases the 10 MiB update region (about four minutes, silently),\n"
+    "then programs it page by page (about 0.6 s per 256 bytes) with a progress bar and\n"
+    "the time left. Use the card for nothing else meanwhile; a failure part-way leaves\n"
+    "the region to be written again.\n";
 
 const char* const kErrorsHelp =
     "usage: vorpel errors [STATUS...]\n"
