@@ -34,5 +34,6 @@ ParsedCount ParseCount(std::string_view text, int64_t min, int64_t max);
 // messages and plot axes.
 std::string FormatTime(double seconds);
 std::string FormatVolts(double volts);
+std::string FormatOhms(double ohms);  // "50 ohm", "1 kohm", "1 Mohm"
 
 }  // namespace vorpel::tool
