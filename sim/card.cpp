@@ -28,6 +28,10 @@ Card::Card(std::string resourceName) : resourceName_(std::move(resourceName)) {
     // The switch defaults come from the card's own configuration; the
     // driver can read them but never change them.
     SetReadOnly(kSwitchDefaultsRegister, 0);
+    for (size_t c = 0; c < 2; ++c) {
+        SetRegister(kZeroLevelRegisters[c], kZeroVoltCode);
+        SetRegister(kBaseLevelRegisters[c], kZeroVoltCode);
+    }
     AddStandardParts(*this);
 }
 

@@ -6,6 +6,7 @@
 // time are the card's own; the pattern player (pattern_player.h) reads what
 // the output plays from the card's memories.
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,7 +51,13 @@ struct AnalogStage {
     double b = 0.0;
 };
 
-inline constexpr double kOpenCircuitOhms = 1e6;  // the load a channel sees until told otherwise
+// The load a channel sees until told otherwise: nothing connected.
+inline constexpr double kOpenCircuitOhms = std::numeric_limits<double>::infinity();
+
+// The output converter's level registers of each channel. From power-on
+// until the driver writes them they hold mid-scale, the code of 0 V.
+inline constexpr uint32_t kZeroLevelRegisters[2] = {0x600068, 0x60006C};
+inline constexpr uint32_t kBaseLevelRegisters[2] = {0x60003C, 0x600054};
 
 class Card {
 public:
@@ -124,9 +131,11 @@ public:
     // or 1 is refused (false).
     bool SetAnalogStage(int channel, bool range40, double k, double b);
     AnalogStage Stage(int channel, bool range40) const;
-    // The load connected to a channel's output in ohms; anything not above
-    // zero (or a channel other than 0 or 1) is refused (false). Infinity is
-    // an open circuit.
+    // The load connected to a channel's output in ohms, behind the card's
+    // 50 ohm source; the pattern player reports volts across it. Infinity
+    // is an open circuit (the default). NaN, zero (a short the output stage
+    // is not made to drive), a negative value or a channel other than 0 or
+    // 1 is refused (false).
     bool SetLoad(int channel, double ohms);
     double Load(int channel) const;
 

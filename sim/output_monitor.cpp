@@ -2,16 +2,18 @@
 
 #include <cmath>
 
+#include "pattern_player.h"
+
 namespace sim {
 
 namespace {
 
-constexpr uint32_t kBaseLevelRegisters[2] = {0x60003C, 0x600054};
 constexpr uint32_t kOutputStageRegisters[2] = {0x40000, 0x50000};
 constexpr uint32_t kRange40Bit = 1u << 6;
-constexpr double kZeroVoltCode = 32768.0;
-constexpr double kCodesPerVolt10V = 2500.0;
-constexpr double kCodesPerVolt40V = 630.0;
+constexpr uint32_t kModeRegisters[2] = {0x60002C, 0x600044};
+constexpr uint32_t kOperationModeMask = 0x3;
+constexpr uint32_t kHoldBaseLevelMode = 3;
+constexpr uint32_t kConverterCodeMask = 0xFFFF;  // the converter takes the low 16 bits
 
 constexpr double kMonitorOffsetVolts = 2.59575;
 constexpr double kSelfCalibrationOffsetVolts = 2.595997039;
@@ -48,7 +50,9 @@ bool OutputMonitor::SetError(double gain, double offset) {
 double OutputMonitor::OutputVolts(const Card& card, int channel) {
     const size_t c = channel == 0 ? 0u : 1u;
     const bool range40 = (card.Read(kOutputStageRegisters[c]) & kRange40Bit) != 0;
-    const double code = static_cast<double>(card.Read(kBaseLevelRegisters[c]) & 0xFFFFu);
+    const bool holdsBase = (card.Read(kModeRegisters[c]) & kOperationModeMask) == kHoldBaseLevelMode;
+    const uint32_t level = holdsBase ? kBaseLevelRegisters[c] : kZeroLevelRegisters[c];
+    const double code = static_cast<double>(card.Read(level) & kConverterCodeMask);
     const double converterVolts = (code - kZeroVoltCode) / (range40 ? kCodesPerVolt40V : kCodesPerVolt10V);
     const AnalogStage stage = card.Stage(channel, range40);
     return (converterVolts - stage.b) / stage.k;

@@ -111,6 +111,7 @@ constexpr int kUnknownResource = -1;
 constexpr int kUnknownChannel = -2;
 constexpr int kTextTooLong = -3;
 constexpr int kNoSuchPart = -4;
+constexpr int kRefusedValue = -5;
 
 // snprintf's contract: the length the whole text needs (without its NUL),
 // and at most size bytes written, always NUL-terminated when size > 0.
@@ -286,6 +287,12 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOut32(ViSession vi, ViUInt16 space
 // most `size` bytes, NUL included; call with size 0 to learn the length
 // (-3 for a text too long to count in an int).
 //
+// vorpelsim_SetLoad connects a load of `ohms` to channel 0 or 1, behind
+// the card's 50 ohm source; the levels above are then volts across it
+// (open-circuit level x ohms / (ohms + 50)). INFINITY is an open circuit,
+// what a channel drives until told otherwise. Returns 0, or -5 for NaN,
+// zero or a negative load, which leaves the load as it was.
+//
 // vorpelsim_HoldBusy holds (non-zero) or releases (0) the output-busy bit of
 // the card's busy-status register; while held it reads 1 whatever the
 // output does. Returns 0.
@@ -295,6 +302,15 @@ VORPEL_SIM_EXPORT int vorpelsim_DescribePlayback(const char* resourceName, int c
 
 VORPEL_SIM_EXPORT int vorpelsim_PlaybackCsv(const char* resourceName, int channel, char* text, size_t size) {
     return PlaybackText(resourceName, channel, text, size, sim::PlaybackCsv);
+}
+
+VORPEL_SIM_EXPORT int vorpelsim_SetLoad(const char* resourceName, int channel, double ohms) {
+    return WithCard(resourceName, [&](sim::Card& card) {
+        if (channel != 0 && channel != 1) {
+            return kUnknownChannel;
+        }
+        return card.SetLoad(channel, ohms) ? 0 : kRefusedValue;
+    });
 }
 
 VORPEL_SIM_EXPORT int vorpelsim_HoldBusy(const char* resourceName, int hold) {

@@ -28,6 +28,26 @@ def test_pulse_train_plays_its_levels_and_times(card, channel):
     assert channel.points(0)[2][1] == pytest.approx(2.5)
 
 
+@pytest.mark.parametrize("load", [50.0, 1e3])
+def test_playback_shows_the_levels_asked_for_at_the_load(card, channel, load):
+    # The card drives (load + 50) / load times these levels open circuit;
+    # the playback is what the load sees.
+    channel.output_impedance = load
+    channel.pulse(base=-0.5, level=1.0, delay=0.0, width=500e-9, period=2e-6, count=1)
+    channel.commit()
+    played = card.playback(0)
+    assert played.load_ohms == load
+    assert played.level_at(300e-9) == pytest.approx(1.0, abs=LEVEL_TOLERANCE)
+    assert played.level_at(1.5e-6) == pytest.approx(-0.5, abs=LEVEL_TOLERANCE)
+    assert max(played.level) == pytest.approx(1.0, abs=LEVEL_TOLERANCE)
+
+
+def test_output_monitor_reads_the_resting_level(card):
+    # An opened card rests at its zero level on both channels.
+    for channel in card.channels:
+        assert channel.output_voltage() == pytest.approx(0.0, abs=2e-3)
+
+
 def test_double_pulse_adds_the_levels(card, channel):
     primary = dict(base=0.0, level=1.0, delay=0.0, width=1e-6, leading_edge=20e-9, trailing_edge=20e-9)
     additional = dict(base=0.0, level=0.5, delay=400e-9, width=200e-9, leading_edge=20e-9, trailing_edge=20e-9)

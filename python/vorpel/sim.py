@@ -4,7 +4,9 @@ open() loads the simulated card's VISA library (found next to the driver
 library, or at VORPEL_SIMCARD_LIBRARY), points the driver at it and opens
 the card, with no environment set up beforehand. The card it returns also
 tells what a channel plays, decoded by the simulated card from the words
-the driver downloaded, as time / level arrays to assert on or plot.
+the driver downloaded, as time / level arrays to assert on or plot: volts
+across the load the channel is set for (its output_impedance), which the
+simulated card is given before it plays, so they are the levels asked for.
 
 The driver loads its VISA library once, at the first open of the process:
 open the simulated card before any real one.
@@ -68,6 +70,7 @@ def _library():
         library = ctypes.CDLL(library_path())
         text = [ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_size_t]
         for name, argtypes in (("vorpelsim_PlaybackCsv", text), ("vorpelsim_DescribePlayback", text),
+                               ("vorpelsim_SetLoad", [ctypes.c_char_p, ctypes.c_int, ctypes.c_double]),
                                ("vorpelsim_HoldBusy", [ctypes.c_char_p, ctypes.c_int])):
             getattr(library, name).restype = ctypes.c_int
             getattr(library, name).argtypes = argtypes
@@ -75,22 +78,35 @@ def _library():
     return _simcard
 
 
+def _refusal(status, resource, channel, ohms=None):
+    """The ValueError for a negative result of the simulated card's calls."""
+    what = {-1: "no simulated card named %r" % (resource,), -2: "no channel %r" % (channel,),
+            -5: "no load of %r ohm: give more than 0 ohm, inf for an open circuit" % (ohms,)}
+    return ValueError(what.get(status, "the simulated card refused (%d)" % status))
+
+
+def _set_load(resource, channel, ohms):
+    status = _library().vorpelsim_SetLoad(resource.encode(), channel, ohms)
+    if status != 0:
+        raise _refusal(status, resource, channel, ohms)
+
+
 def _text_of(function, resource, channel):
-    resource = resource.encode()
-    length = function(resource, channel, None, 0)
+    length = function(resource.encode(), channel, None, 0)
     if length < 0:
-        what = {-1: "no simulated card named %r" % resource.decode(), -2: "no channel %r" % channel}
-        raise ValueError(what.get(length, "the simulated card refused (%d)" % length))
+        raise _refusal(length, resource, channel)
     text = ctypes.create_string_buffer(length + 1)
-    function(resource, channel, text, length + 1)
+    function(resource.encode(), channel, text, length + 1)
     return text.value.decode()
 
 
 class Playback:
-    """What a channel of the simulated card plays, in play order."""
+    """What a channel of the simulated card plays, in play order, in volts
+    across load_ohms (float("inf"): an open circuit)."""
 
-    def __init__(self, csv_text, max_repeats=None):
+    def __init__(self, csv_text, max_repeats=None, load_ohms=float("inf")):
         self.csv = csv_text
+        self.load_ohms = load_ohms
         rows = csv.DictReader(io.StringIO(csv_text))
         self.segments = [
             Segment(int(r["pattern"]), int(r["play_order"]), int(r["entry"]), int(r["start_tick"]),
@@ -139,10 +155,13 @@ class SimCard(Card):
     """A Card on the simulated card, which also tells what it plays."""
 
     def playback(self, channel, max_repeats=None):
-        """What channel 0 or 1 plays now, as a Playback (time and level
-        lists, segments, the CSV text); patterns drawn at most max_repeats
-        times each (None: as often as they repeat)."""
-        return Playback(_text_of(_library().vorpelsim_PlaybackCsv, self.resource, channel), max_repeats)
+        """What channel 0 or 1 plays now into the load it is set for (its
+        output_impedance), as a Playback (time and level lists, segments,
+        the CSV text); patterns drawn at most max_repeats times each (None:
+        as often as they repeat)."""
+        load = self.channel(channel).output_impedance
+        _set_load(self.resource, channel, load)
+        return Playback(_text_of(_library().vorpelsim_PlaybackCsv, self.resource, channel), max_repeats, load)
 
     def describe(self, channel):
         """The simulated card's table of what the channel plays, for people."""

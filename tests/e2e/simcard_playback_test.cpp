@@ -1,9 +1,10 @@
 // The simulated card's own exports, through its built VISA library loaded
-// with dlopen as a program in C or Python would: what the card plays, and
-// the busy bit held from outside.
+// with dlopen as a program in C or Python would: what the card plays into
+// the load set from outside, and the busy bit held from outside.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -22,6 +23,7 @@ using In32Fn = ViStatus (*)(ViSession, ViUInt16, BusAddress, ViUInt32*);
 using Out32Fn = ViStatus (*)(ViSession, ViUInt16, BusAddress, ViUInt32);
 using TextFn = int (*)(const char*, int, char*, size_t);
 using HoldBusyFn = int (*)(const char*, int);
+using SetLoadFn = int (*)(const char*, int, double);
 
 constexpr ViUInt16 kBar0 = 11;
 constexpr const char* kResource = "PXI0::10::INSTR";
@@ -38,13 +40,18 @@ protected:
         describe_ = Get<TextFn>("vorpelsim_DescribePlayback");
         csv_ = Get<TextFn>("vorpelsim_PlaybackCsv");
         holdBusy_ = Get<HoldBusyFn>("vorpelsim_HoldBusy");
-        ASSERT_TRUE(openDefaultRM && open && in32_ && out32_ && describe_ && csv_ && holdBusy_);
+        setLoad_ = Get<SetLoadFn>("vorpelsim_SetLoad");
+        ASSERT_TRUE(openDefaultRM && open && in32_ && out32_ && describe_ && csv_ && holdBusy_ && setLoad_);
         ViSession rm = 0;
         ASSERT_EQ(openDefaultRM(&rm), VI_SUCCESS);
         char name[] = "PXI0::10::INSTR";
         ASSERT_EQ(open(rm, name, 0, 0, &vi_), VI_SUCCESS);
     }
     void TearDown() override {
+        if (setLoad_ != nullptr) {
+            // The card outlives the test in this process: leave it open circuit.
+            setLoad_(kResource, 0, INFINITY);
+        }
         if (library_ != nullptr) {
             dlclose(library_);
         }
@@ -104,9 +111,10 @@ protected:
     TextFn describe_ = nullptr;
     TextFn csv_ = nullptr;
     HoldBusyFn holdBusy_ = nullptr;
+    SetLoadFn setLoad_ = nullptr;
 };
 
-TEST_F(SimcardExports, CsvShowsWhatTheCardPlaysOnAChannel) {
+TEST_F(SimcardExports, CsvShowsWhatTheCardPlaysOnAChannelIntoItsLoad) {
     PutPattern(2);
     std::istringstream csv(Text(csv_, 0));
     std::vector<std::string> lines;
@@ -118,25 +126,38 @@ TEST_F(SimcardExports, CsvShowsWhatTheCardPlaysOnAChannel) {
               "pattern,play_order,entry,start_tick,ticks,start_volts,end_volts,slope_volts_per_tick,marker,repeat");
     EXPECT_EQ(lines[1].rfind("0,0,0,0,4,0,0,0,0,1", 0), 0u) << lines[1];
 
-    std::vector<std::string> f;
-    std::istringstream row(lines[2]);
-    for (std::string field; std::getline(row, field, ',');) {
-        f.push_back(field);
+    // The rising pair ends 4 codes (1.6 mV open circuit) above zero and
+    // climbs 1 code per tick; a load divides both through the 50 ohm source.
+    struct Load {
+        double ohms;
+        double factor;
+    };
+    for (const Load& load : {Load{INFINITY, 1.0}, Load{50.0, 0.5}, Load{1000.0, 1000.0 / 1050.0}}) {
+        ASSERT_EQ(setLoad_(kResource, 0, load.ohms), 0) << load.ohms;
+        std::istringstream rows(Text(csv_, 0));
+        std::string row;
+        for (int skip = 0; skip < 3; ++skip) {
+            std::getline(rows, row);
+        }
+        std::vector<std::string> f;
+        std::istringstream fields(row);
+        for (std::string field; std::getline(fields, field, ',');) {
+            f.push_back(field);
+        }
+        ASSERT_EQ(f.size(), 10u) << row;
+        EXPECT_EQ(f[2], "1");
+        EXPECT_EQ(f[3], "4");
+        EXPECT_EQ(f[4], "4");
+        EXPECT_EQ(f[8], "1");
+        EXPECT_NEAR(std::strtod(f[6].c_str(), nullptr), 4.0 / 2500.0 * load.factor, 1e-12) << load.ohms;
+        EXPECT_NEAR(std::strtod(f[7].c_str(), nullptr), 1.0 / 2500.0 * load.factor, 1e-15) << load.ohms;
     }
-    ASSERT_EQ(f.size(), 10u) << lines[2];
-    EXPECT_EQ(f[2], "1");
-    EXPECT_EQ(f[3], "4");
-    EXPECT_EQ(f[4], "4");
-    EXPECT_EQ(f[8], "1");
-    const double load = 1e6 / (1e6 + 50.0);
-    EXPECT_NEAR(std::strtod(f[6].c_str(), nullptr), 4.0 / 2500.0 * load, 1e-12);
-    EXPECT_NEAR(std::strtod(f[7].c_str(), nullptr), 1.0 / 2500.0 * load, 1e-15);
 
     const std::string table = Text(describe_, 0);
     EXPECT_NE(table.find("pattern 0 (play order 0)"), std::string::npos) << table;
 }
 
-TEST_F(SimcardExports, TextCallsFollowSnprintfAndRefuseUnknownCardsAndChannels) {
+TEST_F(SimcardExports, CallsFollowSnprintfAndRefuseUnknownCardsChannelsAndLoads) {
     PutPattern(2);
     const int length = csv_(kResource, 0, nullptr, 0);
     ASSERT_GT(length, 20);
@@ -150,6 +171,17 @@ TEST_F(SimcardExports, TextCallsFollowSnprintfAndRefuseUnknownCardsAndChannels) 
     EXPECT_EQ(describe_(kResource, 2, untouched, sizeof untouched), -2);
     EXPECT_EQ(csv_(kResource, -1, untouched, sizeof untouched), -2);
     EXPECT_EQ(std::string(untouched, 4), "abcd");
+
+    // A refused load leaves the one set before.
+    ASSERT_EQ(setLoad_(kResource, 0, 50.0), 0);
+    const std::string at50 = Text(csv_, 0);
+    EXPECT_EQ(setLoad_("PXI9::99::INSTR", 0, 75.0), -1);
+    EXPECT_EQ(setLoad_(nullptr, 0, 75.0), -1);
+    EXPECT_EQ(setLoad_(kResource, 2, 75.0), -2);
+    for (const double noLoad : {std::nan(""), 0.0, -50.0, -HUGE_VAL}) {
+        EXPECT_EQ(setLoad_(kResource, 0, noLoad), -5) << noLoad;
+    }
+    EXPECT_EQ(Text(csv_, 0), at50);
 }
 
 TEST_F(SimcardExports, BusyFollowsTheStrobesAndCanBeHeld) {

@@ -19,9 +19,9 @@ using sim::testing::PutPair;
 using sim::testing::PutWord;
 using sim::testing::Words;
 
-// Volts at the default 1 Mohm load for a 10 V range code, with the neutral
-// analog stage.
-double Volts10(double code) { return (code - 32768.0) / 2500.0 * (1e6 / (1e6 + 50.0)); }
+// Volts of a 10 V range code with the neutral analog stage, open circuit
+// (the load a channel drives until told otherwise).
+double Volts10(double code) { return (code - 32768.0) / 2500.0; }
 
 class PlayerTest : public ::testing::Test {
 protected:
@@ -101,7 +101,7 @@ TEST_F(PlayerTest, LastPairEndsOnTheEndLevelAndRepeatsStartFromItsLevelField) {
     const std::vector<double> expected = {32768, 32768, 32768, 32768, 32568, 32368, 32168, 32168};
     EXPECT_EQ(sim::RenderTickCodes(playback, 0, false, 100), expected);
     EXPECT_EQ(sim::RenderTickCodes(playback, 0, true, 100), expected);
-    EXPECT_NEAR(pattern.segments[1].slopeVoltsPerTick, -200.0 / 2500.0 * (1e6 / (1e6 + 50.0)), 1e-15);
+    EXPECT_NEAR(pattern.segments[1].slopeVoltsPerTick, -200.0 / 2500.0, 1e-15);
     EXPECT_NEAR(pattern.segments[1].endVolts, Volts10(32168), 1e-12);
 }
 
@@ -316,17 +316,44 @@ TEST(CardAnalogSetup, RefusesStagesAndLoadsThatCannotConvert) {
     EXPECT_FALSE(card.SetAnalogStage(2, false, 1.0, 0.0));
     EXPECT_FALSE(card.SetLoad(0, 0.0));
     EXPECT_FALSE(card.SetLoad(0, -50.0));
+    EXPECT_FALSE(card.SetLoad(0, -INFINITY));
     EXPECT_FALSE(card.SetLoad(0, NAN));
     EXPECT_FALSE(card.SetLoad(-1, 50.0));
     EXPECT_EQ(card.Stage(0, false).k, 1.0);
     EXPECT_EQ(card.Stage(0, false).b, 0.0);
-    EXPECT_EQ(card.Load(0), 1e6);
-    EXPECT_EQ(card.Load(1), 1e6);
+    EXPECT_EQ(card.Load(0), INFINITY) << "an open circuit until told otherwise";
+    EXPECT_EQ(card.Load(1), INFINITY);
+}
 
-    // An open circuit leaves the level as the stage makes it.
-    ASSERT_TRUE(card.SetLoad(0, INFINITY));
-    card.Write(kMemory[0].base, 32768 + 2500);
-    EXPECT_DOUBLE_EQ(sim::PlayChannel(card, 0).baseVolts, 1.0);
+// Every level and slope the player reports is across the load, behind the
+// card's 50 ohm source: open circuit x R / (R + 50).
+TEST_F(PlayerTest, LevelsAndSlopesAreVoltsAcrossTheLoad) {
+    card.Write(kMemory[0].base, 32768 + 2500);                        // +1 V open circuit
+    card.Write(kMemory[0].zero, 32768 - 2500);                        // -1 V
+    PutPair(card, 0, 0, 1, {0, 0, 0xC0000800, 0x00FA8000});           // +250 codes (0.1 V) per tick
+    PutControl(card, 0, 0, {0x00010000, 0x80000001, 0x8000C350, 1});  // end 50000 (+6.8928 V)
+    struct Load {
+        double ohms;
+        double factor;
+    };
+    const Load loads[] = {{INFINITY, 1.0}, {50.0, 0.5}, {1000.0, 1000.0 / 1050.0}};
+    for (const Load& load : loads) {
+        ASSERT_TRUE(card.SetLoad(0, load.ohms));
+        const sim::ChannelPlayback playback = Play();
+        ASSERT_EQ(playback.patterns.size(), 1u);
+        const sim::PlayedSegment& rise = playback.patterns[0].segments.at(0);
+        EXPECT_NEAR(playback.baseVolts, 1.0 * load.factor, 1e-12) << load.ohms;
+        EXPECT_NEAR(playback.zeroVolts, -1.0 * load.factor, 1e-12) << load.ohms;
+        EXPECT_NEAR(rise.startVolts, 1.0 * load.factor, 1e-12) << load.ohms;
+        EXPECT_NEAR(rise.slopeVoltsPerTick, 0.1 * load.factor, 1e-12) << load.ohms;
+        EXPECT_NEAR(rise.endVolts, (50000.0 - 32768.0) / 2500.0 * load.factor, 1e-12) << load.ohms;
+        EXPECT_NEAR(sim::LevelAtTick(playback.patterns[0], rise.startVolts, 1), 1.2 * load.factor, 1e-12)
+            << load.ohms;
+        // The codes are the card's whatever it drives.
+        EXPECT_EQ(rise.endCode, 50000.0);
+    }
+    // The other channel still drives an open circuit.
+    EXPECT_EQ(card.Load(1), INFINITY);
 }
 
 }  // namespace

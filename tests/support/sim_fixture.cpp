@@ -11,7 +11,15 @@ CapturedTrace::CapturedTrace() {
 
 CapturedTrace::~CapturedTrace() { platform::SetTraceSinkForTesting({}); }
 
-SimulatedCardTest::SimulatedCardTest() : card(visa.AddCard(kResource)) { ResetSessionTableForTesting(); }
+SimulatedCardTest::SimulatedCardTest() : card(visa.AddCard(kResource)) {
+    ResetSessionTableForTesting();
+    // The card drives the load the driver's levels are asked for at by
+    // default (VORPEL_ATTR_OUTPUT_IMPEDANCE, 1 Mohm), as the tool and the
+    // Python package set it, rather than its own open circuit.
+    for (int channel = 0; channel < 2; ++channel) {
+        card.SetLoad(channel, kDefaultImpedanceOhms);
+    }
+}
 
 SimulatedCardTest::~SimulatedCardTest() { ResetSessionTableForTesting(); }
 

@@ -32,6 +32,7 @@ private:
 class SimulatedCardTest : public ::testing::Test {
 protected:
     static constexpr const char* kResource = "PXI0::10::INSTR";
+    static constexpr double kDefaultImpedanceOhms = 1e6;
 
     SimulatedCardTest();
     ~SimulatedCardTest() override;

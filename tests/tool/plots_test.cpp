@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "plot_model.h"
 #include "sketch.h"
@@ -42,6 +43,13 @@ TEST(PlotModelTest, RefusesPlaybackItCannotRead) {
     EXPECT_TRUE(SegmentsFromPlaybackCsv("header only\n").ok);
 }
 
+TEST(PlotModelTest, TheLevelAxisSaysWhereTheLevelsAre) {
+    EXPECT_EQ(LevelAxisLabel(50.0), "volts at the load (50 ohm)");
+    EXPECT_EQ(LevelAxisLabel(1e3), "volts at the load (1 kohm)");
+    EXPECT_EQ(LevelAxisLabel(1e6), "volts at the load (1 Mohm)");
+    EXPECT_EQ(LevelAxisLabel(HUGE_VAL), "volts, open circuit");
+}
+
 TEST(PlotModelTest, JoinsBuiltPointsWithTheMarkerOfTheStartingPoint) {
     const std::vector<PlotSegment> segments =
         SegmentsFromPoints({{0.0, 0.0, true}, {1e-6, 2.0, false}, {3e-6, 2.0, true}}, 5e-6);
@@ -56,7 +64,7 @@ TEST(PlotModelTest, JoinsBuiltPointsWithTheMarkerOfTheStartingPoint) {
 
 TEST(SvgPlotTest, IsWellFormedWithOneLinePerSegmentAndMarkersShaded) {
     const PlotData data = SegmentsFromPlaybackCsv(kPlayback);
-    const std::string svg = RenderSvg(data.segments, "pulse & ramp <test>");
+    const std::string svg = RenderSvg(data.segments, "pulse & ramp <test>", "volts & more");
     const testing::XmlCheck xml = testing::CheckXml(svg);
     ASSERT_TRUE(xml.wellFormed) << xml.error;
     EXPECT_EQ(xml.classes.at("segment"), 5);
@@ -70,12 +78,13 @@ TEST(SvgPlotTest, IsWellFormedWithOneLinePerSegmentAndMarkersShaded) {
     EXPECT_NE(svg.find(">2 V</text>"), std::string::npos);  // voltage axis labels
     EXPECT_NE(svg.find(">-1 V</text>"), std::string::npos);
     EXPECT_NE(svg.find(">1 us</text>"), std::string::npos);   // time axis labels
+    EXPECT_NE(svg.find(">volts &amp; more</text>"), std::string::npos);  // the level axis's name
 }
 
 TEST(SvgPlotTest, AnEmptyOrFlatTraceStillDrawsAFrame) {
     for (const std::vector<PlotSegment>& segments :
          {std::vector<PlotSegment>{}, std::vector<PlotSegment>{{0.0, 1e-6, 1.0, 1.0, false}}}) {
-        const testing::XmlCheck xml = testing::CheckXml(RenderSvg(segments, "flat"));
+        const testing::XmlCheck xml = testing::CheckXml(RenderSvg(segments, "flat", "volts"));
         ASSERT_TRUE(xml.wellFormed) << xml.error;
         EXPECT_EQ(xml.classes.count("segment") ? xml.classes.at("segment") : 0, static_cast<int>(segments.size()));
     }

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tool/xml_check.h"
 
@@ -65,6 +69,37 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool Has(const ToolRun& run, const std::string& line) { return run.output.find(line) != std::string::npos; }
+
+struct DrawnLevel {
+    bool ok = false;
+    double volts = 0.0;
+};
+
+// The highest level a plot draws, read off the picture as a person would:
+// the trace's topmost point against the lowest and highest labels of the
+// voltage axis (each label sits 4 units below its grid line).
+DrawnLevel TopLevelDrawn(const std::string& svg) {
+    const std::regex label("<text [^>]*y=\"([-0-9.]+)\" text-anchor=\"end\">([-0-9.]+) (V|mV)</text>");
+    const std::regex segment("<line class=\"segment\" [^>]*y1=\"([-0-9.]+)\" [^>]*y2=\"([-0-9.]+)\"");
+    struct Mark {
+        double y, volts;
+    };
+    std::vector<Mark> marks;
+    for (std::sregex_iterator it(svg.begin(), svg.end(), label), end; it != end; ++it) {
+        const double scale = (*it)[3] == "mV" ? 1e-3 : 1.0;
+        marks.push_back({std::stod((*it)[1]) - 4.0, std::stod((*it)[2]) * scale});
+    }
+    double top = 1e300;
+    for (std::sregex_iterator it(svg.begin(), svg.end(), segment), end; it != end; ++it) {
+        top = std::min({top, std::stod((*it)[1]), std::stod((*it)[2])});
+    }
+    if (marks.size() < 2 || top == 1e300) {
+        return {};
+    }
+    const Mark& a = marks.front();
+    const Mark& b = marks.back();
+    return {true, a.volts + (top - a.y) * (b.volts - a.volts) / (b.y - a.y)};
+}
 
 TEST(ToolTest, HelpAndVersionExitZero) {
     const ToolRun help = RunTool({"--help"});
@@ -138,6 +173,31 @@ TEST(ToolTest, PulsePlotIsAnSvgWithOneLinePerPlayedSegment) {
     xml = testing::CheckXml(ReadFile(twice));
     ASSERT_TRUE(xml.wellFormed) << xml.error;
     EXPECT_EQ(xml.classes["segment"], 8);
+}
+
+// The card's levels are asked for at the load: plotted and sketched, a 1 V
+// pulse into 50 ohm or 1 kohm shows 1 V, on an axis that names the load.
+TEST(ToolTest, PlotsAndSketchesShowTheLevelAskedForAtTheLoad) {
+    struct Case {
+        const char* load;
+        const char* axis;
+    };
+    for (const Case& c : {Case{"50", "volts at the load (50 ohm)"}, Case{"1k", "volts at the load (1 kohm)"}}) {
+        const std::string plot = TempPath(std::string("load") + c.load + ".svg");
+        const ToolRun run = RunTool({"pulse", "--load", c.load, "--level", "1V", "--plot", plot});
+        EXPECT_EQ(run.exit, 0) << run.output;
+        const std::string svg = ReadFile(plot);
+        ASSERT_TRUE(testing::CheckXml(svg).wellFormed) << c.load;
+        EXPECT_NE(svg.find("<title>vorpel pulse: channel 0, 0 V to 1 V,"), std::string::npos) << svg;
+        EXPECT_NE(svg.find(std::string(">") + c.axis + "</text>"), std::string::npos) << svg;
+        const DrawnLevel top = TopLevelDrawn(svg);
+        ASSERT_TRUE(top.ok) << svg;
+        EXPECT_NEAR(top.volts, 1.0, 0.002) << c.load;
+
+        const ToolRun sketch = RunTool({"pulse", "--load", c.load, "--level", "1V"});
+        EXPECT_EQ(sketch.exit, 0) << sketch.output;
+        EXPECT_TRUE(Has(sketch, std::string("--plot FILE.svg draws it), ") + c.axis + ":\n1 V |")) << sketch.output;
+    }
 }
 
 TEST(ToolTest, APulseTheCardCannotPlayExitsOneWithStatusTextAndAdvice) {

@@ -91,6 +91,10 @@ TEST(FormatTest, PicksTheReadableUnit) {
     EXPECT_EQ(FormatTime(1.5), "1.5 s");
     EXPECT_EQ(FormatVolts(2.5), "2.5 V");
     EXPECT_EQ(FormatVolts(-0.25), "-250 mV");
+    EXPECT_EQ(FormatOhms(50.0), "50 ohm");
+    EXPECT_EQ(FormatOhms(1e3), "1 kohm");
+    EXPECT_EQ(FormatOhms(2.2e3), "2.2 kohm");
+    EXPECT_EQ(FormatOhms(1e6), "1 Mohm");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "units.h"
+
 namespace vorpel::tool {
 
 namespace {
@@ -18,6 +20,10 @@ bool Number(std::string_view field, double& value) {
 }
 
 }  // namespace
+
+std::string LevelAxisLabel(double loadOhms) {
+    return std::isinf(loadOhms) ? "volts, open circuit" : "volts at the load (" + FormatOhms(loadOhms) + ")";
+}
 
 PlotData SegmentsFromPlaybackCsv(std::string_view csv) {
     PlotData result;

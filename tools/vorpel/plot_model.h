@@ -28,6 +28,10 @@ struct PlotData {
 // pattern in play order, one after the other (ticks of 2.5 ns).
 PlotData SegmentsFromPlaybackCsv(std::string_view csv);
 
+// What the levels of a plot are: volts across the channel's load, or open
+// circuit when nothing is connected (an infinite load).
+std::string LevelAxisLabel(double loadOhms);
+
 // Consecutive points joined by straight lines; each segment takes the
 // marker of the point it starts at. `offset` shifts every segment.
 std::vector<PlotSegment> SegmentsFromPoints(const std::vector<WaveformPoint>& points, double offset);

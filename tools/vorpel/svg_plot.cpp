@@ -60,7 +60,7 @@ Frame FrameOf(const std::vector<PlotSegment>& segments) {
     return f;
 }
 
-void Axes(std::string& svg, const Frame& f) {
+void Axes(std::string& svg, const Frame& f, const std::string& levelAxis) {
     svg += "<g class=\"grid\" stroke=\"#ddd\" stroke-width=\"1\">\n";
     std::string labels;
     for (const double t : AxisTicks(f.t0, f.t1, 8)) {
@@ -81,7 +81,7 @@ void Axes(std::string& svg, const Frame& f) {
     svg += "<text x=\"" + Fixed((kLeft + kWidth - kRight) / 2) + "\" y=\"" + Fixed(kHeight - 10) +
            "\" text-anchor=\"middle\">time</text>\n";
     svg += "<text x=\"16\" y=\"" + Fixed((kTop + kHeight - kBottom) / 2) + "\" text-anchor=\"middle\" transform=\"rotate(-90 16 " +
-           Fixed((kTop + kHeight - kBottom) / 2) + ")\">volts at the load</text>\n</g>\n";
+           Fixed((kTop + kHeight - kBottom) / 2) + ")\">" + Escaped(levelAxis) + "</text>\n</g>\n";
     svg += "<rect x=\"" + Fixed(kLeft) + "\" y=\"" + Fixed(kTop) + "\" width=\"" + Fixed(kWidth - kLeft - kRight) +
            "\" height=\"" + Fixed(kHeight - kTop - kBottom) + "\" fill=\"none\" stroke=\"#333\"/>\n";
 }
@@ -109,7 +109,8 @@ std::vector<double> AxisTicks(double low, double high, int wanted) {
     return ticks;
 }
 
-std::string RenderSvg(const std::vector<PlotSegment>& segments, const std::string& title) {
+std::string RenderSvg(const std::vector<PlotSegment>& segments, const std::string& title,
+                      const std::string& levelAxis) {
     const Frame f = FrameOf(segments);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Fixed(kWidth) + "\" height=\"" + Fixed(kHeight) +
@@ -127,7 +128,7 @@ std::string RenderSvg(const std::vector<PlotSegment>& segments, const std::strin
         }
     }
     svg += "</g>\n";
-    Axes(svg, f);
+    Axes(svg, f, levelAxis);
     svg += "<g class=\"trace\" stroke=\"#1060c0\" stroke-width=\"2\" stroke-linecap=\"round\">\n";
     for (const PlotSegment& s : segments) {
         svg += "<line class=\"segment\" x1=\"" + Fixed(f.X(s.start)) + "\" y1=\"" + Fixed(f.Y(s.startVolts)) +

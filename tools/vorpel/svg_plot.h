@@ -1,6 +1,6 @@
 #pragma once
 // The played waveform as an SVG picture a browser opens: time and voltage
-// axes with grid lines, one <line class="segment"> per played segment, the
+// axes with grid lines (the voltage axis named by `levelAxis`), one <line class="segment"> per played segment, the
 // stretches where the pulse-switch marker is on shaded. Pure: segments in,
 // text out.
 #include <string>
@@ -15,6 +15,7 @@ namespace vorpel::tool {
 // or above low.
 std::vector<double> AxisTicks(double low, double high, int wanted);
 
-std::string RenderSvg(const std::vector<PlotSegment>& segments, const std::string& title);
+std::string RenderSvg(const std::vector<PlotSegment>& segments, const std::string& title,
+                      const std::string& levelAxis);
 
 }  // namespace vorpel::tool

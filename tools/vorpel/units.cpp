@@ -190,4 +190,10 @@ std::string FormatVolts(double volts) {
     return Scaled(volts, units, scales, 2);
 }
 
+std::string FormatOhms(double ohms) {
+    static const char* const units[] = {"Mohm", "kohm", "ohm"};
+    static const double scales[] = {1e6, 1e3, 1.0};
+    return Scaled(ohms, units, scales, 3);
+}
+
 }  // namespace vorpel::tool

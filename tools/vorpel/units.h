@@ -41,5 +41,6 @@ std::string Quoted(std::string_view text);
 // messages and plot axes.
 std::string FormatTime(double seconds);
 std::string FormatVolts(double volts);
+std::string FormatOhms(double ohms);  // "50 ohm", "1 kohm", "1 Mohm"
 
 }  // namespace vorpel::tool

@@ -108,15 +108,18 @@ void ExplainVisaFailure(const VisaChoice& choice, const VisaCheck& check) {
                  choice.path.c_str(), choice.reason.c_str(), check.reason.c_str(), kSimulatedCardFile);
 }
 
-std::optional<std::string> SimulatedPlaybackCsv(const std::string& path, const std::string& resource, int channel) {
+std::optional<std::string> SimulatedPlaybackCsv(const std::string& path, const std::string& resource, int channel,
+                                                double loadOhms) {
     // The driver has loaded this library already; this finds the same copy.
     const Library library = Open(path, nullptr);
     if (!library) {
         return std::nullopt;
     }
+    using SetLoadFn = int (*)(const char*, int, double);
     using PlaybackFn = int (*)(const char*, int, char*, size_t);
+    const auto setLoad = Symbol<SetLoadFn>(library, "vorpelsim_SetLoad");
     const auto playback = Symbol<PlaybackFn>(library, "vorpelsim_PlaybackCsv");
-    if (playback == nullptr) {
+    if (setLoad == nullptr || playback == nullptr || setLoad(resource.c_str(), channel, loadOhms) != 0) {
         return std::nullopt;
     }
     const int length = playback(resource.c_str(), channel, nullptr, 0);

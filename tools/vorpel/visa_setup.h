@@ -31,9 +31,12 @@ VisaCheck CheckVisaLibrary(const std::string& path);
 // Prints which library was tried, why it failed and what to set.
 void ExplainVisaFailure(const VisaChoice& choice, const VisaCheck& check);
 
-// What the simulated card plays on a channel (vorpelsim_PlaybackCsv), when
-// `path` is the simulated card's library; nothing for any other VISA.
-std::optional<std::string> SimulatedPlaybackCsv(const std::string& path, const std::string& resource, int channel);
+// What the simulated card plays on a channel into a load of `loadOhms`
+// (vorpelsim_SetLoad, then vorpelsim_PlaybackCsv), when `path` is the
+// simulated card's library; nothing for any other VISA, or when the card
+// refuses the load.
+std::optional<std::string> SimulatedPlaybackCsv(const std::string& path, const std::string& resource, int channel,
+                                                double loadOhms);
 
 struct FoundResources {
     bool ok = false;

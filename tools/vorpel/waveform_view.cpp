@@ -54,9 +54,14 @@ bool DriverSegments(ViSession vi, int channel, int patterns, std::vector<PlotSeg
 }  // namespace
 
 bool ShowWaveform(const Context& context, ViSession vi, int channel, int patterns, const std::string& title) {
+    ViReal64 load = 0.0;
+    if (!Check("read the load", Vorpel_GetAttributeViReal64(vi, std::to_string(channel).c_str(),
+                                                            VORPEL_ATTR_OUTPUT_IMPEDANCE, &load))) {
+        return false;
+    }
     std::vector<PlotSegment> segments;
     std::string source = "the points the driver built";
-    if (const auto csv = SimulatedPlaybackCsv(context.visa.path, context.resource, channel)) {
+    if (const auto csv = SimulatedPlaybackCsv(context.visa.path, context.resource, channel, load)) {
         PlotData played = SegmentsFromPlaybackCsv(*csv);
         if (!played.ok) {
             std::fprintf(Out(), "error: %s\n", played.error.c_str());
@@ -73,12 +78,13 @@ bool ShowWaveform(const Context& context, ViSession vi, int channel, int pattern
     }
     const std::string* plot = context.args.Value("plot");
     if (plot == nullptr) {
-        std::fprintf(Out(), "\n%s, channel %d (%zu segments; --plot FILE.svg draws it):\n%s", source.c_str(), channel,
-                     segments.size(), RenderSketch(segments, kSketchColumns, kSketchRows).c_str());
+        std::fprintf(Out(), "\n%s, channel %d (%zu segments; --plot FILE.svg draws it), %s:\n%s", source.c_str(),
+                     channel, segments.size(), LevelAxisLabel(load).c_str(),
+                     RenderSketch(segments, kSketchColumns, kSketchRows).c_str());
         return true;
     }
     std::ofstream file(*plot, std::ios::binary | std::ios::trunc);
-    file << RenderSvg(segments, title + " (" + source + ")");
+    file << RenderSvg(segments, title + " (" + source + ")", LevelAxisLabel(load));
     file.close();
     if (!file) {
         std::fprintf(Out(), "error: cannot write %s: %s\n", plot->c_str(), std::strerror(errno));

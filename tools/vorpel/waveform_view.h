@@ -1,8 +1,10 @@
 #pragma once
 // Shows what a channel plays: as an SVG file with --plot FILE.svg, else as
-// a sketch on the terminal. On the simulated card the picture is what its
-// pattern player decoded from the card's memory; on a real card it is the
-// points the driver built (Vorpel_GetPulseWaveform).
+// a sketch on the terminal, in volts at the load the channel is set for
+// (VORPEL_ATTR_OUTPUT_IMPEDANCE). On the simulated card the picture is what
+// its pattern player decoded from the card's memory, played into that load;
+// on a real card it is the points the driver built (Vorpel_GetPulseWaveform),
+// which are levels at that load already.
 #include <string>
 
 #include "vorpel.h"
