@@ -660,8 +660,11 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureRelaySwitch(ViSession vi, ViCons
  * pattern 0 is the output, 1 the primary pulse alone, 2 the additional pulse
  * alone. Touches no register. Returns 0 or the first check that failed
  * (recorded): -4002 (pulse ends after the period, or a value that is not a
- * number), -4019, -4020, -4021, -4022, -4023, -4024, -4025. A channel built
- * before the failure stays built. */
+ * number), -4019, -4020, -4021, -4022, -4023, -4024, -4025, -4027 (a pulse
+ * count outside 1..1000000, however it was stored). The channel that failed
+ * is left without a waveform (commit and initiate refuse it with -4026 until
+ * a build succeeds) and with the output range it had; a channel built before
+ * the failure stays built. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreatePulseWaveform(ViSession vi, ViConstString channelName);
 
 /* Checks the caller's waveform for the one named channel and stores a copy
@@ -679,10 +682,11 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineWaveform(ViSession vi, ViCon
  * waveform handles[k], repeatCounts[k] times (0..2097151), one entry after
  * the other; count 1..100 entries holding at most 1024 points in all (-4023
  * beyond). A count of 0 or less leaves the channel without a waveform.
- * -4004 for a count above 100 (nothing changes) or for a handle that names
- * no stored waveform (the channel is then left without a waveform), -4002
- * for a null array or a repeat count out of range, -4005 unless one channel
- * is named. All recorded but -4005. The entries
+ * -4004 for a count above 100 or for a handle that names no stored
+ * waveform, -4002 for a null array or a repeat count out of range, -4005
+ * unless one channel is named. All recorded but -4005. Every failure but
+ * -4005 leaves the channel without a waveform (commit refuses it with -4026
+ * until a build succeeds) and with the output range it had. The entries
  * are copies: removing a waveform later does not change them. Touches no
  * register. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineSequence(ViSession vi, ViConstString channelName,
