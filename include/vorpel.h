@@ -723,12 +723,14 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CommitWithChannels(ViSession vi, ViConstS
 
 /* Starts the named channels: commits each idle one first (statuses as
  * Vorpel_CommitWithChannels), then sends the start strobe; the channels end
- * running. A committed or running channel starts as it stands. Touches the
- * card. */
+ * running. A committed or running channel starts as it stands. -4026
+ * (recorded) before anything is written when a named channel has no
+ * waveform, whatever its state. Touches the card. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_InitiateWithChannels(ViSession vi, ViConstString channelName);
 
 /* Stops the named channels: switches their relays off, then sends the stop
- * strobe (100 ms per channel); the channels end idle. Touches the card.
+ * strobe (100 ms per channel holding a waveform or running); the channels
+ * end idle. Touches the card.
  * Returns 0, the status of a failed strobe, or that of a relay that did not
  * switch off (the output is stopped all the same); both recorded. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_AbortWithChannels(ViSession vi, ViConstString channelName);
