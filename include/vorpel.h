@@ -713,12 +713,15 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetPulseWaveform(ViSession vi, ViConstStr
  * register behind them that were stored since the last commit, the shared
  * synchronization and pulse-switch words, the output control word (output
  * on), then the channel's patterns (in operation mode 3 only the output
- * range). Touches the card: about 22 ms per pattern point. Returns 0 and
- * leaves the channels committed; -4026 for a channel without a waveform and
- * -4001 for a running channel whose output is busy (neither recorded);
- * -4002, -4021 or -4022 for a duration, delay, load or level the card
- * cannot take (recorded, nothing written for it); or the status of the
- * failing register access (recorded). */
+ * range, which needs no waveform). Touches the card: about 22 ms per pattern
+ * point. Returns 0 and leaves the channels committed; -4026 for a channel
+ * without a waveform outside operation mode 3 and -4001 for a running
+ * channel whose output is busy (neither recorded); -4021, -4022 or -4027
+ * for a load, level or count the card cannot take (recorded) and -4026 are
+ * found before anything is written, so the card and its relays stay as they
+ * were; -4002 for a duration or delay the card cannot take (recorded,
+ * nothing written for it); or the status of the failing register access
+ * (recorded). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CommitWithChannels(ViSession vi, ViConstString channelName);
 
 /* Starts the named channels: commits each idle one first (statuses as
@@ -835,14 +838,15 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CalAdjustADCVoltageLevel(ViSession vi, Vi
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CalExtAdjustVoltageLevel(ViSession vi, ViConstString channelName,
                                                                ViInt32 count, ViReal64 values[6]);
 /* Calibrates the named channel against the card's own monitor ADC: plays
- * the six calibration points in operation mode 3, measures each, stores the
- * corrected readings in block 10 + channel and reloads the output
- * calibration. Leaves the channel's base voltage at 0 V, its output range at
- * 40 V and its relay off. Touches the card, more than a second. Name one
- * channel: with both, channel 0 is measured and storing fails with -4005.
- * -4001 for a busy channel. The channel needs a built waveform, so that
- * every point is really downloaded: a commit that fails at a point (-4026
- * with nothing built) ends the run with that status and stores nothing. */
+ * the six calibration points in operation mode 3 (points 0..2 in the 10 V
+ * range, 3..5 in the 40 V range), measures each, stores the corrected
+ * readings in block 10 + channel and reloads the output calibration. Needs
+ * no waveform: works right after an open. Leaves the channel's base voltage
+ * at 0 V, its output range at 40 V and its relay off. Touches the card,
+ * more than a second. Name one channel: a list naming both is refused with
+ * -4005 (not recorded) before anything is printed or written. -4001 for a
+ * busy channel. A commit that fails at a point ends the run with that
+ * status and stores nothing. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SelfCalibration(ViSession vi, ViConstString channelName);
 /* Writes nothing: checks the handle and returns 0. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt32 info1, ViInt32 info2,
