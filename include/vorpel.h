@@ -662,8 +662,11 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureRelaySwitch(ViSession vi, ViCons
  * pattern 0 is the output, 1 the primary pulse alone, 2 the additional pulse
  * alone. Touches no register. Returns 0 or the first check that failed
  * (recorded): -4002 (pulse ends after the period, or a value that is not a
- * number), -4019, -4020, -4021, -4022, -4023, -4024, -4025. A channel built
- * before the failure stays built. */
+ * number), -4019, -4020, -4021, -4022, -4023, -4024, -4025, -4027 (a pulse
+ * count outside 1..1000000, however it was stored). The channel that failed
+ * is left without a waveform (commit and initiate refuse it with -4026 until
+ * a build succeeds) and with the output range it had; a channel built before
+ * the failure stays built. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreatePulseWaveform(ViSession vi, ViConstString channelName);
 
 /* Checks the caller's waveform for the one named channel and stores a copy
@@ -681,10 +684,11 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineWaveform(ViSession vi, ViCon
  * waveform handles[k], repeatCounts[k] times (0..2097151), one entry after
  * the other; count 1..100 entries holding at most 1024 points in all (-4023
  * beyond). A count of 0 or less leaves the channel without a waveform.
- * -4004 for a count above 100 (nothing changes) or for a handle that names
- * no stored waveform (the channel is then left without a waveform), -4002
- * for a null array or a repeat count out of range, -4005 unless one channel
- * is named. All recorded but -4005. The entries
+ * -4004 for a count above 100 or for a handle that names no stored
+ * waveform, -4002 for a null array or a repeat count out of range, -4005
+ * unless one channel is named. All recorded but -4005. Every failure but
+ * -4005 leaves the channel without a waveform (commit refuses it with -4026
+ * until a build succeeds) and with the output range it had. The entries
  * are copies: removing a waveform later does not change them. Touches no
  * register. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineSequence(ViSession vi, ViConstString channelName,
@@ -711,22 +715,27 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetPulseWaveform(ViSession vi, ViConstStr
  * register behind them that were stored since the last commit, the shared
  * synchronization and pulse-switch words, the output control word (output
  * on), then the channel's patterns (in operation mode 3 only the output
- * range). Touches the card: about 22 ms per pattern point. Returns 0 and
- * leaves the channels committed; -4026 for a channel without a waveform and
- * -4001 for a running channel whose output is busy (neither recorded);
- * -4002, -4021 or -4022 for a duration, delay, load or level the card
- * cannot take (recorded, nothing written for it); or the status of the
- * failing register access (recorded). */
+ * range, which needs no waveform). Touches the card: about 22 ms per pattern
+ * point. Returns 0 and leaves the channels committed; -4026 for a channel
+ * without a waveform outside operation mode 3 and -4001 for a running
+ * channel whose output is busy (neither recorded); -4021, -4022 or -4027
+ * for a load, level or count the card cannot take (recorded) and -4026 are
+ * found before anything is written, so the card and its relays stay as they
+ * were; -4002 for a duration or delay the card cannot take (recorded,
+ * nothing written for it); or the status of the failing register access
+ * (recorded). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CommitWithChannels(ViSession vi, ViConstString channelName);
 
 /* Starts the named channels: commits each idle one first (statuses as
  * Vorpel_CommitWithChannels), then sends the start strobe; the channels end
- * running. A committed or running channel starts as it stands. Touches the
- * card. */
+ * running. A committed or running channel starts as it stands. -4026
+ * (recorded) before anything is written when a named channel has no
+ * waveform, whatever its state. Touches the card. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_InitiateWithChannels(ViSession vi, ViConstString channelName);
 
 /* Stops the named channels: switches their relays off, then sends the stop
- * strobe (100 ms per channel); the channels end idle. Touches the card.
+ * strobe (100 ms per channel holding a waveform or running); the channels
+ * end idle. Touches the card.
  * Returns 0, the status of a failed strobe, or that of a relay that did not
  * switch off (the output is stopped all the same); both recorded. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_AbortWithChannels(ViSession vi, ViConstString channelName);
@@ -831,14 +840,15 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CalAdjustADCVoltageLevel(ViSession vi, Vi
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CalExtAdjustVoltageLevel(ViSession vi, ViConstString channelName,
                                                                ViInt32 count, ViReal64 values[6]);
 /* Calibrates the named channel against the card's own monitor ADC: plays
- * the six calibration points in operation mode 3, measures each, stores the
- * corrected readings in block 10 + channel and reloads the output
- * calibration. Leaves the channel's base voltage at 0 V, its output range at
- * 40 V and its relay off. Touches the card, more than a second. Name one
- * channel: with both, channel 0 is measured and storing fails with -4005.
- * -4001 for a busy channel. The channel needs a built waveform, so that
- * every point is really downloaded: a commit that fails at a point (-4026
- * with nothing built) ends the run with that status and stores nothing. */
+ * the six calibration points in operation mode 3 (points 0..2 in the 10 V
+ * range, 3..5 in the 40 V range), measures each, stores the corrected
+ * readings in block 10 + channel and reloads the output calibration. Needs
+ * no waveform: works right after an open. Leaves the channel's base voltage
+ * at 0 V, its output range at 40 V and its relay off. Touches the card,
+ * more than a second. Name one channel: a list naming both is refused with
+ * -4005 (not recorded) before anything is printed or written. -4001 for a
+ * busy channel. A commit that fails at a point ends the run with that
+ * status and stores nothing. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SelfCalibration(ViSession vi, ViConstString channelName);
 /* Writes nothing: checks the handle and returns 0. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt32 info1, ViInt32 info2,

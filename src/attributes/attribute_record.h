@@ -34,6 +34,11 @@ struct AttributeRecord {
 
 using AttributeRecords = std::array<AttributeRecord, kAttributeRecordCount>;
 
+// The plays of a pulse pattern the card can count: the configure call refuses
+// other counts, and the pulse builder refuses them however they were stored.
+inline constexpr int32_t kMinPulseCount = 1;
+inline constexpr int32_t kMaxPulseCount = 1000000;
+
 inline AttributeRecord& RecordOf(AttributeRecords& records, int attributeId) {
     return records[static_cast<size_t>(attributeId - VORPEL_ATTR_FIRST_ID)];
 }

@@ -17,8 +17,6 @@ using namespace vorpel;
 
 namespace {
 
-constexpr ViInt32 kMinPulseCount = 1;
-constexpr ViInt32 kMaxPulseCount = 1000000;
 constexpr double kNanosecondsPerSecond = 1000000000.0;
 
 struct Store {

@@ -52,6 +52,7 @@ ViStatus InitExtCal(ViConstRsrc resourceName, ViConstString channelName, ViConst
         return status;
     }
     ParseChannelList(*session, channelName);
+    session->LongTransitionThreshold = kLongTransitionThreshold;
     // The loads record their own failures.
     status = LoadAdcCoefficients(*session);
     if (status == VI_SUCCESS) {

@@ -55,8 +55,8 @@ ViStatus MeasurePoint(ChannelRun& run, size_t i, double* adcVolts) {
         return RestoreAndFail(run, "Error Vorpel_ConfigureOutputBaseVoltage: 0x%X\n", status, status);
     }
     // A point the card was not set to would be measured as if it had been
-    // and stored as calibration; a channel without a waveform, for one, never
-    // gets its range switched.
+    // and stored as calibration: the commit that sets the point's range must
+    // have succeeded.
     status = Vorpel_CommitWithChannels(vi, run.channelString);
     if (status != VI_SUCCESS) {
         return RestoreAndFail(run, "Error Vorpel_CommitWithChannels: 0x%X\n", status, status);
@@ -183,9 +183,13 @@ ViStatus SelfCalibration(ViSession vi, const char* channelName) {
     if (status != VI_SUCCESS) {
         return status;
     }
+    // The readings are stored for the one channel the list names; a list
+    // naming both would have channel 0 driven through every point, relay
+    // on, for nothing to be stored. Refused like any list of the wrong size.
+    if (session->selectedCount > 1) {
+        return VORPEL_ERROR_DEVICE_NOT_FOUND;
+    }
     for (int c = 0; c < kChannelCount; ++c) {
-        // The selection as it is now: the run of an earlier channel has
-        // narrowed it to that channel.
         if (!IsSelected(*session, c)) {
             continue;
         }
@@ -194,8 +198,7 @@ ViStatus SelfCalibration(ViSession vi, const char* channelName) {
         if (status != VI_SUCCESS) {
             return RecordError(*session, status);
         }
-        // Stored for the channel the caller named; a list naming both
-        // channels is refused here, after channel 0 was measured.
+        // Stored for the channel the caller named.
         status = Vorpel_CalAdjustVoltageLevel(vi, channelName, kCalibrationPointCount, corrected.data());
         if (status != VI_SUCCESS) {
             return status;

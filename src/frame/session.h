@@ -13,6 +13,11 @@ namespace vorpel {
 
 inline constexpr int kChannelCount = 2;
 
+// Edges longer than this (seconds) make the pulse builder switch the channel
+// to the 10 ns time base. Every open sets it; a record that kept 0 would put
+// every pulse on the coarse time base.
+inline constexpr double kLongTransitionThreshold = 8e-06;
+
 struct ChannelContext {
     int32_t runState = 0;  // 0 new, 1 idle, 2 committed, 3 running
     // Born at the defaults, so a session opened without reset can be

@@ -9,8 +9,6 @@ using namespace vorpel;
 
 namespace {
 
-constexpr double kLongTransitionThreshold = 8e-06;  // seconds
-
 ViStatus Initialize(ViConstRsrc resourceName, ViConstString channelName, ViBoolean reset, ViSession* vi) {
     DriverSession* session = nullptr;
     ViStatus status = OpenAndRegister(resourceName, channelName, vi, &session);

@@ -18,7 +18,8 @@ namespace vorpel {
 
 namespace {
 
-constexpr double kFiveNanosecondCountsPerSecond = 1000000000.0 / 5.0;
+constexpr double kNanosecondsPerSecond = 1000000000.0;
+constexpr double kNanosecondsPerCount = 5.0;
 constexpr uint32_t kBusyBit = 0x1;
 constexpr uint32_t kModeAlwgBit = 0x4;
 constexpr uint32_t kHoldKeptBits = 0x7;
@@ -37,7 +38,9 @@ std::optional<int64_t> FiveNanosecondCount(double seconds, int64_t largest) {
     if (!(seconds >= 0.0)) {
         return std::nullopt;
     }
-    return RoundWithin(seconds * kFiveNanosecondCountsPerSecond, 0, largest);
+    // Nanoseconds first, then counts: a folded 2e8 rounds some times (1.225e-7 s
+    // among them) to the next count.
+    return RoundWithin(seconds * kNanosecondsPerSecond / kNanosecondsPerCount, 0, largest);
 }
 
 // The frame every per-channel applier shares; `apply` converts and writes

@@ -1,5 +1,6 @@
 #include "output/commit.h"
 
+#include <array>
 #include <utility>
 
 #include "attributes/apply_mode.h"
@@ -11,6 +12,7 @@
 #include "hw/register_access.h"
 #include "hw/register_map.h"
 #include "output/appliers.h"
+#include "output/download_plan.h"
 #include "output/output_codes.h"
 #include "output/pattern_download.h"
 #include "output/pattern_writers.h"
@@ -131,11 +133,47 @@ ViStatus WriteOutputControl(DriverSession& session, int channel) {
     return WriteRegisterVerified(session.vi, reg::kOutputControl[c], word | reg::kStrobeBit);
 }
 
-ViStatus CommitChannel(DriverSession& session, int channel) {
-    const ChannelContext& context = session.channels[static_cast<size_t>(channel)];
-    if (context.PatternCount < 1) {
+// What one channel's commit sends, settled before the first register of the
+// commit is written: a channel that cannot be committed as asked leaves the
+// card as it was, the output relay included.
+struct ChannelCommit {
+    bool rangeOnly = false;  // operation mode 3: only the output range
+    bool range40 = false;
+    DownloadPlan plan;
+};
+
+using ChannelCommits = std::array<ChannelCommit, kChannelCount>;
+
+// -4026 for a channel that needs a download but holds no waveform, or the
+// refusal of its download plan.
+ViStatus PlanChannelCommit(const ChannelContext& channel, ChannelCommit& commit) {
+    if (IntValue(RecordOf(channel.attributes, VORPEL_ATTR_OPERATION_MODE)) == kOperationModeNoDownload) {
+        commit.rangeOnly = true;
+        commit.range40 = UsesHighRange(channel.OutputRangeVolts);
+        return VI_SUCCESS;
+    }
+    if (channel.PatternCount < 1) {
         return VORPEL_ERROR_NO_WAVEFORM;
     }
+    return PlanChannelDownload(channel, commit.plan);
+}
+
+// Plans every selected channel, channel 0 first; the first refusal ends it.
+ViStatus PlanCommits(const DriverSession& session, ChannelCommits& commits) {
+    for (int c = 0; c < kChannelCount; ++c) {
+        if (!IsSelected(session, c)) {
+            continue;
+        }
+        const ViStatus status =
+            PlanChannelCommit(session.channels[static_cast<size_t>(c)], commits[static_cast<size_t>(c)]);
+        if (status != VI_SUCCESS) {
+            return status;
+        }
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus CommitChannel(DriverSession& session, int channel, const ChannelCommit& commit) {
     ViStatus status = WriteOutputControl(session, channel);
     if (status != VI_SUCCESS) {
         return RecordError(session, MapVisaStatus(status));
@@ -148,24 +186,23 @@ ViStatus CommitChannel(DriverSession& session, int channel) {
     if (ready == VI_FALSE) {
         return VORPEL_ERROR_CHANNEL_BUSY;
     }
-    if (IntValue(RecordOf(context.attributes, VORPEL_ATTR_OPERATION_MODE)) == kOperationModeNoDownload) {
-        status = WriteOutputRange(session.vi, channel, UsesHighRange(context.OutputRangeVolts) ? 1u : 0u);
+    if (commit.rangeOnly) {
+        status = WriteOutputRange(session.vi, channel, commit.range40 ? 1u : 0u);
         return status == VI_SUCCESS ? VI_SUCCESS : RecordError(session, MapVisaStatus(status));
     }
-    status = DownloadChannelPattern(session, channel);
+    status = SendChannelDownload(session.vi, channel, commit.plan);
     return status == VI_SUCCESS ? VI_SUCCESS : RecordError(session, status);
 }
 
-}  // namespace
-
-ViStatus CommitChannels(DriverSession& session) {
+// Per selected channel: the output control word, the ready check, then the
+// download or, in operation mode 3, the output range. A channel in operation
+// mode 3 does not keep the next selected channel from being downloaded.
+ViStatus CommitChannels(DriverSession& session, const ChannelCommits& commits) {
     for (int c = 0; c < kChannelCount; ++c) {
         if (!IsSelected(session, c)) {
             continue;
         }
-        // A channel in operation mode 3 only gets its range; the next
-        // selected channel is still downloaded.
-        const ViStatus status = CommitChannel(session, c);
+        const ViStatus status = CommitChannel(session, c, commits[static_cast<size_t>(c)]);
         if (status != VI_SUCCESS) {
             return status;
         }
@@ -173,11 +210,20 @@ ViStatus CommitChannels(DriverSession& session) {
     return VI_SUCCESS;
 }
 
+}  // namespace
+
 ViStatus CommitWithChannels(ViSession vi, const char* channelName) {
     DriverSession* session = nullptr;
     ViStatus status = EnterWithChannels(vi, channelName, &session);
     if (status != VI_SUCCESS) {
         return status;
+    }
+    // Everything the channels will be sent is worked out and checked first:
+    // a refused commit writes nothing, not even the dirty attributes.
+    ChannelCommits commits{};
+    status = PlanCommits(*session, commits);
+    if (status != VI_SUCCESS) {
+        return status == VORPEL_ERROR_NO_WAVEFORM ? status : RecordError(*session, status);
     }
     const auto selected = session->selected;
     const int32_t selectedCount = session->selectedCount;
@@ -202,7 +248,7 @@ ViStatus CommitWithChannels(ViSession vi, const char* channelName) {
         return RecordError(*session, MapVisaStatus(status));
     }
     // CommitChannels has recorded what must be recorded.
-    status = CommitChannels(*session);
+    status = CommitChannels(*session, commits);
     if (status != VI_SUCCESS) {
         return status;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include "attributes/attribute_record.h"
 #include "waveform/tolerance.h"
@@ -49,30 +51,67 @@ double SequenceTime(const ChannelContext& channel) {
     return total;
 }
 
-class Coder {
-public:
-    explicit Coder(const OutputScale& scale) : scale_(scale) {}
+// The widths of the control word's count fields.
+constexpr uint32_t kRepeatFieldMax = 0x1FFFFF;
+constexpr uint32_t kEntriesFieldMax = 0x7FF;
+constexpr uint32_t kLinkFieldMax = 0x3FF;
 
-    // The code of a level; a level without one marks the whole plan failed.
-    uint16_t operator()(double volts) {
-        const std::optional<uint16_t> code = OutputCode(scale_, volts);
+// Turns levels into codes and counts into field values for one plan, and
+// notes the first value that has none: the plan is then refused whole.
+class Checker {
+public:
+    explicit Checker(const OutputScale& scale) : scale_(scale) {}
+
+    // The code of a level at the load.
+    uint16_t operator()(double volts) { return Code(OutputCode(scale_, volts)); }
+
+    uint16_t Code(std::optional<uint16_t> code) {
         if (!code) {
-            failed_ = true;
+            Fail(VORPEL_ERROR_VOLTAGE_RANGE);
             return 0;
         }
         return *code;
     }
-    bool Failed() const { return failed_; }
+
+    // A count as its field holds it; one beyond the field would wrap into
+    // a different count on the card.
+    uint32_t Count(int64_t count, uint32_t largest) {
+        if (count < 0 || count > largest) {
+            Fail(VORPEL_ERROR_COUNT_RANGE);
+            return 0;
+        }
+        return static_cast<uint32_t>(count);
+    }
+
+    // A lane's step count less one: a lane without a tick has none.
+    uint32_t LaneCount(uint32_t ticks) { return Count(static_cast<int64_t>(ticks) - 1, UINT32_MAX); }
+
+    // Gives a lane's first tick to the pair before it.
+    void TakeTick(uint32_t& ticks) {
+        if (ticks == 0) {
+            Fail(VORPEL_ERROR_COUNT_RANGE);
+            return;
+        }
+        ticks -= 1;
+    }
+
+    ViStatus Status() const { return status_; }
 
 private:
+    void Fail(ViStatus status) {
+        if (status_ == VI_SUCCESS) {
+            status_ = status;
+        }
+    }
+
     const OutputScale& scale_;
-    bool failed_ = false;
+    ViStatus status_ = VI_SUCCESS;
 };
 
 // The entry pairs of one pattern. Works on copies of the lane ticks: a pair
 // that borrows a tick takes it from the next delta's EVEN lane.
 std::vector<EntryPair> PlanPairs(const WaveformPattern& pattern, const std::vector<double>& L, const OutputScale& scale,
-                                 Coder& code) {
+                                 Checker& code) {
     std::array<uint32_t, kMaxPoints> odd = pattern.OddLaneTicks;
     std::array<uint32_t, kMaxPoints> even = pattern.EvenLaneTicks;
     const int n = std::min<int>(pattern.DeltaCount, static_cast<int>(L.size()) - 1);
@@ -85,7 +124,7 @@ std::vector<EntryPair> PlanPairs(const WaveformPattern& pattern, const std::vect
         EntryPair pair;
         pair.slope = SlopeCodes(scale, pattern.DeltaSlope[at]);
         pair.marker = pattern.DeltaMarker[at] != 0;
-        pair.oddCount = odd[at] - 1;
+        pair.oddCount = code.LaneCount(odd[at]);
         if ((odd[at] + even[at]) % 2 != 0) {
             // A following delta of a single tick fits wholly in the borrowed
             // tick, so this pair covers it too.
@@ -96,13 +135,13 @@ std::vector<EntryPair> PlanPairs(const WaveformPattern& pattern, const std::vect
             pair.evenLevel = last ? code(L[0]) : code(L[at + 1] + pattern.DeltaSlope[at + 1]);
             if (merge) {
                 ++i;
-            } else if (at + 1 < even.size()) {
-                even[at + 1] -= 1;
+            } else if (i + 1 < n) {
+                code.TakeTick(even[at + 1]);
             }
         } else {
             // The pattern's last pair carries the level it starts over from.
             const uint16_t level = last ? code(L[0]) : code(L[at + 1]);
-            pair.evenCount = even[at] - 1;
+            pair.evenCount = code.LaneCount(even[at]);
             pair.oddLevel = level;
             pair.evenLevel = level;
         }
@@ -133,7 +172,7 @@ ViStatus PlanChannelDownload(const ChannelContext& channel, DownloadPlan& plan) 
     }
     plan = DownloadPlan{};
     plan.scale = *scale;
-    Coder code(plan.scale);
+    Checker code(plan.scale);
 
     const bool pulseMode =
         IntValue(RecordOf(channel.attributes, VORPEL_ATTR_OUTPUT_MODE)) == VORPEL_VAL_OUTPUT_MODE_PULSE;
@@ -148,9 +187,8 @@ ViStatus PlanChannelDownload(const ChannelContext& channel, DownloadPlan& plan) 
     plan.pulseSwitchSync = IntValue(RecordOf(channel.attributes, VORPEL_ATTR_PULSE_SWITCH_SYNC));
 
     const double initialLevel = PatternAt(channel, 0).InitialLevel;
-    plan.baseCode = code(initialLevel);
-    const std::optional<uint16_t> zero = ZeroCode(plan.scale);
-    plan.zeroCode = zero.value_or(0);
+    plan.baseCode = code.Code(BaseCode(plan.scale, initialLevel));
+    plan.zeroCode = code.Code(ZeroCode(plan.scale));
     plan.rampStep = SlopeCodes(plan.scale, initialLevel / kBaseRampSteps);
 
     const int32_t count = PatternsToSend(channel);
@@ -169,9 +207,9 @@ ViStatus PlanChannelDownload(const ChannelContext& channel, DownloadPlan& plan) 
         download.deltaCount = pattern.DeltaCount;
         download.pairs = PlanPairs(pattern, levels, plan.scale, code);
         ControlFields& control = download.control;
-        control.linkIn = p == 0 ? 0u : static_cast<uint32_t>(PatternAt(channel, p - 1).DeltaTotal);
-        control.entries = download.pairs.size();
-        control.repeat = static_cast<uint32_t>(pattern.RepeatCount);
+        control.linkIn = p == 0 ? 0u : code.Count(PatternAt(channel, p - 1).DeltaTotal, kLinkFieldMax);
+        control.entries = code.Count(static_cast<int64_t>(download.pairs.size()), kEntriesFieldMax);
+        control.repeat = code.Count(pattern.RepeatCount, kRepeatFieldMax);
         control.next = static_cast<uint32_t>(nextIndex);
         control.last = lastPattern;
         control.endLevel = levels.empty() ? code(0.0) : code(levels.back());
@@ -179,10 +217,7 @@ ViStatus PlanChannelDownload(const ChannelContext& channel, DownloadPlan& plan) 
         control.enable = 1;
         plan.patterns.push_back(std::move(download));
     }
-    if (!zero || code.Failed()) {
-        return VORPEL_ERROR_VOLTAGE_RANGE;
-    }
-    return VI_SUCCESS;
+    return code.Status();
 }
 
 }  // namespace vorpel

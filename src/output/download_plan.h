@@ -47,8 +47,10 @@ struct DownloadPlan {
 inline constexpr int32_t kBaseRampSteps = 10;
 
 // Works out the channel's download. -4021 when the load impedance is 0 or
-// below (or NaN), -4022 when a level the download needs has no output code
-// (outside 0..65535 or not a number); `plan` is then incomplete.
+// below (or NaN), then the first of: -4022 when a level the download needs
+// has no output code (outside 0..65535 or not a number), -4027 when a count
+// does not fit its field (a repeat count outside 0..2097151, a lane without
+// a tick); `plan` is then incomplete and must not be sent.
 ViStatus PlanChannelDownload(const ChannelContext& channel, DownloadPlan& plan);
 
 // The level of each point of a pattern as the card must output it: the

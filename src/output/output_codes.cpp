@@ -13,6 +13,15 @@ namespace {
 // 2^63: the first double that no longer fits a signed 64-bit integer.
 constexpr double kInt64Limit = 9223372036854775808.0;
 
+// A code the card can output: the rounded value within 0..65535.
+std::optional<uint16_t> CodeOf(double unrounded) {
+    const std::optional<int64_t> code = RoundWithin(unrounded, 0, kLargestCode);
+    if (!code) {
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(*code);
+}
+
 }  // namespace
 
 std::optional<int64_t> RoundToInt64(double value) {
@@ -49,21 +58,14 @@ std::optional<OutputScale> ChannelOutputScale(const ChannelContext& channel) {
 }
 
 std::optional<uint16_t> OutputCode(const OutputScale& scale, double volts) {
-    const std::optional<int64_t> code =
-        RoundWithin((scale.k * scale.loadFactor * volts + scale.b) * scale.codesPerVolt + kZeroCode, 0, kLargestCode);
-    if (!code) {
-        return std::nullopt;
-    }
-    return static_cast<uint16_t>(*code);
+    return CodeOf((scale.k * scale.loadFactor * volts + scale.b) * scale.codesPerVolt + kZeroCode);
 }
 
-std::optional<uint16_t> ZeroCode(const OutputScale& scale) {
-    const std::optional<int64_t> code = RoundWithin(scale.b * scale.codesPerVolt + kZeroCode, 0, kLargestCode);
-    if (!code) {
-        return std::nullopt;
-    }
-    return static_cast<uint16_t>(*code);
+std::optional<uint16_t> BaseCode(const OutputScale& scale, double volts) {
+    return CodeOf((scale.k * volts * scale.loadFactor + scale.b) * scale.codesPerVolt + kZeroCode);
 }
+
+std::optional<uint16_t> ZeroCode(const OutputScale& scale) { return CodeOf(scale.b * scale.codesPerVolt + kZeroCode); }
 
 double SlopeCodes(const OutputScale& scale, double voltsPerTick) {
     return voltsPerTick * scale.k / scale.voltsPerCode * scale.loadFactor;

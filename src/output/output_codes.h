@@ -42,6 +42,10 @@ std::optional<OutputScale> ChannelOutputScale(const ChannelContext& channel);
 // round((k*G*V + b) * scale + 32768), or nullopt outside 0..65535.
 std::optional<uint16_t> OutputCode(const OutputScale& scale, double volts);
 
+// The code of the base level the output starts from: round((k*V*G + b) *
+// scale + 32768), the product in this order, or nullopt outside 0..65535.
+std::optional<uint16_t> BaseCode(const OutputScale& scale, double volts);
+
 // The code of the zero level: round(b * scale + 32768), or nullopt.
 std::optional<uint16_t> ZeroCode(const OutputScale& scale);
 

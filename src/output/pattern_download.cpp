@@ -12,8 +12,7 @@ namespace vorpel {
 
 namespace {
 
-// Sends a plan that has already been checked; the raw VISA status of the
-// first failing access.
+// The raw VISA status of the first failing access.
 ViStatus SendPlan(ViSession vi, int channel, const DownloadPlan& plan) {
     const size_t c = static_cast<size_t>(channel);
     ViStatus status = WriteTimeBase10ns(vi, channel, plan.timeBaseEnable);
@@ -77,14 +76,18 @@ ViStatus SendPlan(ViSession vi, int channel, const DownloadPlan& plan) {
 
 }  // namespace
 
+ViStatus SendChannelDownload(ViSession vi, int channel, const DownloadPlan& plan) {
+    const ViStatus sent = SendPlan(vi, channel, plan);
+    return sent == VI_SUCCESS ? VI_SUCCESS : MapVisaStatus(sent);
+}
+
 ViStatus DownloadChannelPattern(DriverSession& session, int channel) {
     DownloadPlan plan;
     const ViStatus planned = PlanChannelDownload(session.channels[static_cast<size_t>(channel)], plan);
     if (planned != VI_SUCCESS) {
         return planned;
     }
-    const ViStatus sent = SendPlan(session.vi, channel, plan);
-    return sent == VI_SUCCESS ? VI_SUCCESS : MapVisaStatus(sent);
+    return SendChannelDownload(session.vi, channel, plan);
 }
 
 }  // namespace vorpel

@@ -3,14 +3,17 @@
 // and zero levels, the ramp to the base level, the switch synchronisation and
 // every pattern's entries and control word.
 #include "frame/session.h"
+#include "output/download_plan.h"
 
 namespace vorpel {
 
-// Downloads the channel's patterns 0..PatternCount-1. Returns a driver
-// status: -4021 or -4022 (see PlanChannelDownload) before anything is
-// written, or the mapped status of the first register access that failed,
-// which ends the download at once (entries already written stay). Records
-// nothing; the caller does.
+// Sends a plan that PlanChannelDownload accepted. Returns 0 or the mapped
+// status of the first register access that failed, which ends the download
+// at once (entries already written stay). Records nothing; the caller does.
+ViStatus SendChannelDownload(ViSession vi, int channel, const DownloadPlan& plan);
+
+// Plans and sends the channel's patterns 0..PatternCount-1: a refused plan
+// (see PlanChannelDownload) is returned before anything is written.
 ViStatus DownloadChannelPattern(DriverSession& session, int channel);
 
 }  // namespace vorpel

@@ -10,7 +10,7 @@ namespace {
 
 // The time field saturates here: the double just below 10 us, 1000 steps.
 constexpr double kLongestTime = 9.999999999999999e-06;
-constexpr double kTimeStepsPerSecond = 1000000000.0 * 0.5 / 5.0;
+constexpr double kNanosecondsPerSecond = 1000000000.0;
 constexpr uint32_t kTimeFieldMask = 0x3FF;
 
 // Control bits shared by delta and ramp words (in w2).
@@ -75,7 +75,11 @@ uint32_t TimeField(double seconds) {
     if (!(limited > 0.0)) {
         return 0;
     }
-    return static_cast<uint32_t>(std::llround(limited * kTimeStepsPerSecond)) & kTimeFieldMask;
+    // Multiplied and divided in this order, not by a folded 1e8: the card's
+    // counts are defined by this arithmetic, and a folded constant rounds
+    // differently for times that fall near half a step.
+    const double steps = limited * kNanosecondsPerSecond * 0.5 / 5.0;
+    return static_cast<uint32_t>(std::llround(steps)) & kTimeFieldMask;
 }
 
 Word128 DeltaWord(const DeltaFields& fields) {

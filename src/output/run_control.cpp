@@ -19,6 +19,14 @@ ViStatus Initiate(ViSession vi, const char* channelName) {
     if (status != VI_SUCCESS) {
         return status;
     }
+    // A channel without a waveform has nothing to start, whatever its run
+    // state: after a refused rebuild of a committed channel, a start that
+    // reported success would leave the caller believing it plays.
+    for (int c = 0; c < kChannelCount; ++c) {
+        if (IsSelected(*session, c) && session->channels[static_cast<size_t>(c)].PatternCount < 1) {
+            return RecordError(*session, VORPEL_ERROR_NO_WAVEFORM);
+        }
+    }
     const auto selected = session->selected;
     const int32_t selectedCount = session->selectedCount;
     // A channel that was never committed since it went idle is committed on

@@ -48,6 +48,17 @@ ViStatus StopStrobe(ViSession vi, uint32_t control) {
     return VI_SUCCESS;
 }
 
+// Nothing plays on a channel without a waveform, so it gets no strobe; but a
+// running channel is stopped whatever it holds now: its waveform may have
+// been replaced by an empty sequence while the card went on playing the old
+// one.
+bool NeedsStrobe(const ChannelContext& channel, int start) {
+    if (channel.PatternCount > 0) {
+        return true;
+    }
+    return start == 0 && channel.runState == kRunStateRunning;
+}
+
 ViStatus StrobeOnce(ViSession vi, int start) {
     uint32_t control = 0;
     const ViStatus status = ReadRegister(vi, reg::kRunStrobe, &control);
@@ -64,10 +75,9 @@ ViStatus RunStrobe(DriverSession& session, int start) {
         if (!IsSelected(session, c)) {
             continue;
         }
-        // Nothing plays on a channel without a waveform. Skipping it must not
-        // end the loop: the other channel may be running and still needs its
-        // strobe.
-        if (session.channels[static_cast<size_t>(c)].PatternCount <= 0) {
+        // Skipping a channel must not end the loop: the other channel may be
+        // running and still needs its strobe.
+        if (!NeedsStrobe(session.channels[static_cast<size_t>(c)], start)) {
             continue;
         }
         const ViStatus status = StrobeOnce(session.vi, start);

@@ -6,8 +6,9 @@
 namespace vorpel {
 
 // Sends the start strobe (start != 0) or the stop strobe (start == 0) once
-// for every selected channel that holds a waveform, channel 0 first. A
-// channel without a waveform is skipped and the next one is still strobed.
+// for every selected channel that holds a waveform, channel 0 first; the stop
+// strobe also goes to a running channel without one. A channel skipped does
+// not keep the next one from being strobed.
 // A failed access is mapped, recorded as the session's last error and
 // returned; channels strobed before it stay strobed.
 ViStatus RunStrobe(DriverSession& session, int start);

@@ -52,6 +52,66 @@ ViStatus CheckDelta(double duration, double levelChange, bool backwards, double 
 // Every pattern reads as zero again, and gives its memory back.
 void ClearAllPatterns(ChannelContext& channel) { channel.patterns.ReleaseAll(); }
 
+// The patterns of a sequence; a failure leaves whatever was written so far.
+ViStatus BuildSequencePatterns(ChannelContext& channel, const int32_t* handles, const int32_t* repeats, int32_t count) {
+    if (count > kPatternTableSize) {
+        return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+    }
+    if (count <= 0) {
+        channel.OutputRangeVolts = kLowRangeVolts;
+        channel.PatternCount = count;
+        return VI_SUCCESS;
+    }
+    const double impedance = OutputImpedance(channel);
+    if (handles == nullptr || repeats == nullptr || !std::isfinite(impedance)) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    // The card counts a pattern's plays in 21 bits: a negative count would
+    // read as about two million plays and a larger one would wrap.
+    for (int32_t k = 0; k < count; ++k) {
+        if (repeats[k] < 0 || repeats[k] > kMaxRepeatCount) {
+            return VORPEL_ERROR_INVALID_VALUE;
+        }
+    }
+    const ArbLineStore& store = channel.arbLineStore;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t handle = handles[k];
+        if (!InTable(handle) || IsFree(store[static_cast<size_t>(handle)])) {
+            ClearAllPatterns(channel);
+            return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+        }
+    }
+    // Memory for every entry first: running out of it then changes nothing.
+    channel.patterns.Reserve(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) {
+        channel.patterns[static_cast<size_t>(k)].Waveform = store[static_cast<size_t>(handles[k])].waveform;
+    }
+
+    const double G = LoadFactor(impedance);
+    channel.OutputRangeVolts = kLowRangeVolts;
+    int pointTotal = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        WaveformPattern& pattern = channel.patterns[static_cast<size_t>(k)];
+        const ArbLineWaveform& waveform = pattern.Waveform;
+        pointTotal += std::clamp<int>(waveform.PointCount, 0, kMaxPoints);
+        if (pointTotal > kMaxSequencePoints) {
+            return VORPEL_ERROR_TOO_MANY_POINTS;
+        }
+        pattern.RepeatCount = repeats[k];
+        pattern.DeltaCount = 0;
+        if (k == 0) {
+            pattern.InitialLevel = waveform.Points[0].Level;
+        }
+        if (waveform.LevelMode == 0 && NeedsHighRange(waveform.Points[0].Level, G)) {
+            channel.OutputRangeVolts = kHighRangeVolts;
+        }
+        EncodeDeltas(pattern, G, EncodeVariant::kSequence, channel.OutputRangeVolts);
+        pattern.DeltaTotal = pattern.DeltaCount + (k > 0 ? channel.patterns[static_cast<size_t>(k - 1)].DeltaTotal : 0);
+    }
+    channel.PatternCount = count;
+    return VI_SUCCESS;
+}
+
 }  // namespace
 
 ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedance) {
@@ -126,63 +186,14 @@ ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& wavefo
 }
 
 ViStatus BuildArbLineSequence(ChannelContext& channel, const int32_t* handles, const int32_t* repeats, int32_t count) {
-    if (count > kPatternTableSize) {
-        return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+    const double rangeBefore = channel.OutputRangeVolts;
+    const ViStatus status = BuildSequencePatterns(channel, handles, repeats, count);
+    if (status != VI_SUCCESS) {
+        // Whatever the patterns hold now, it is not the sequence asked for.
+        channel.PatternCount = 0;
+        channel.OutputRangeVolts = rangeBefore;
     }
-    if (count <= 0) {
-        channel.OutputRangeVolts = kLowRangeVolts;
-        channel.PatternCount = count;
-        return VI_SUCCESS;
-    }
-    const double impedance = OutputImpedance(channel);
-    if (handles == nullptr || repeats == nullptr || !std::isfinite(impedance)) {
-        return VORPEL_ERROR_INVALID_VALUE;
-    }
-    // The card counts a pattern's plays in 21 bits: a negative count would
-    // read as about two million plays and a larger one would wrap.
-    for (int32_t k = 0; k < count; ++k) {
-        if (repeats[k] < 0 || repeats[k] > kMaxRepeatCount) {
-            return VORPEL_ERROR_INVALID_VALUE;
-        }
-    }
-    const ArbLineStore& store = channel.arbLineStore;
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t handle = handles[k];
-        if (!InTable(handle) || IsFree(store[static_cast<size_t>(handle)])) {
-            channel.PatternCount = 0;
-            ClearAllPatterns(channel);
-            return VORPEL_ERROR_INVALID_PATTERN_INDEX;
-        }
-    }
-    // Memory for every entry first: running out of it then changes nothing.
-    channel.patterns.Reserve(static_cast<size_t>(count));
-    for (int32_t k = 0; k < count; ++k) {
-        channel.patterns[static_cast<size_t>(k)].Waveform = store[static_cast<size_t>(handles[k])].waveform;
-    }
-
-    const double G = LoadFactor(impedance);
-    channel.OutputRangeVolts = kLowRangeVolts;
-    int pointTotal = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        WaveformPattern& pattern = channel.patterns[static_cast<size_t>(k)];
-        const ArbLineWaveform& waveform = pattern.Waveform;
-        pointTotal += std::clamp<int>(waveform.PointCount, 0, kMaxPoints);
-        if (pointTotal > kMaxSequencePoints) {
-            return VORPEL_ERROR_TOO_MANY_POINTS;
-        }
-        pattern.RepeatCount = repeats[k];
-        pattern.DeltaCount = 0;
-        if (k == 0) {
-            pattern.InitialLevel = waveform.Points[0].Level;
-        }
-        if (waveform.LevelMode == 0 && NeedsHighRange(waveform.Points[0].Level, G)) {
-            channel.OutputRangeVolts = kHighRangeVolts;
-        }
-        EncodeDeltas(pattern, G, EncodeVariant::kSequence, channel.OutputRangeVolts);
-        pattern.DeltaTotal = pattern.DeltaCount + (k > 0 ? channel.patterns[static_cast<size_t>(k - 1)].DeltaTotal : 0);
-    }
-    channel.PatternCount = count;
-    return VI_SUCCESS;
+    return status;
 }
 
 ViStatus RemoveArbLineWaveforms(ArbLineStore& store, const int32_t* handles, int32_t count) {

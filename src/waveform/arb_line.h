@@ -33,10 +33,12 @@ ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& wavefo
 // Makes the stored waveforms named by handles[0..count-1] the channel's
 // patterns 0..count-1 with their repeat counts and encodes them.
 // A count of 0 or less empties the sequence (PatternCount takes the count).
-// -4004 for a count above 100 (nothing changed) or for a handle that names
-// no stored waveform (the channel is left with no patterns); -4002 for a
-// null array, a non-finite impedance or a repeat count outside 0..2097151
-// (nothing changed); -4023 when the entries hold more than 1024 points.
+// -4004 for a count above 100 (no pattern touched) or for a handle that
+// names no stored waveform (every pattern cleared); -4002 for a null array,
+// a non-finite impedance or a repeat count outside 0..2097151 (no pattern
+// touched); -4023 when the entries hold more than 1024 points. Every failure
+// leaves the channel with no waveform to commit (PatternCount 0) and the
+// output range it had.
 ViStatus BuildArbLineSequence(ChannelContext& channel, const int32_t* handles, const int32_t* repeats, int32_t count);
 
 // Frees the slots named by handles[0..count-1]. -4004 when the count is

@@ -60,6 +60,61 @@ ViStatus CheckPulse(const PulseParameters& pulse, double period, double loadFact
     return VI_SUCCESS;
 }
 
+// Patterns 0..2, PatternCount, TimeBase10ns and OutputRangeVolts from the
+// channel's attributes; a failure leaves whatever was written so far.
+ViStatus BuildPulsePatterns(ChannelContext& channel, double longTransitionThreshold) {
+    const PulseInputs in = ReadPulseInputs(channel.attributes);
+    if (!InputsFinite(in)) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    // The card counts a pattern's plays in 21 bits: a count stored past the
+    // configure call's check would wrap there, and 0 would skip the pattern.
+    if (in.pulseCount < kMinPulseCount || in.pulseCount > kMaxPulseCount) {
+        return VORPEL_ERROR_COUNT_RANGE;
+    }
+    WaveformPattern& output = channel.patterns[0];
+    WaveformPattern& primary = channel.patterns[1];
+    WaveformPattern& additional = channel.patterns[2];
+    output = WaveformPattern{};
+    primary = WaveformPattern{};
+    additional = WaveformPattern{};
+
+    if (!ImpedanceInRange(in.impedance)) {
+        return VORPEL_ERROR_RESISTANCE_RANGE;
+    }
+    channel.TimeBase10ns = 0;
+    channel.OutputRangeVolts = kLowRangeVolts;
+    const double loadFactor = LoadFactor(in.impedance);
+
+    ViStatus status = CheckPulse(in.primary, in.period, loadFactor, longTransitionThreshold, channel);
+    if (status == VI_SUCCESS && in.doublePulse) {
+        status = CheckPulse(in.additional, in.period, loadFactor, longTransitionThreshold, channel);
+    }
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+
+    const SwitchWindow window = SwitchWindowOf(in);
+    BuildPulsePoints(in.primary, in.period, window, primary.Waveform);
+    output.RepeatCount = in.pulseCount;
+    primary.RepeatCount = in.pulseCount;
+    additional.RepeatCount = in.pulseCount;
+    if (in.doublePulse) {
+        BuildPulsePoints(in.additional, in.period, window, additional.Waveform);
+        MergeDoublePulse(primary.Waveform, additional.Waveform, output.Waveform);
+    } else {
+        output = primary;
+    }
+    RemoveDuplicateTimes(output.Waveform);
+
+    status = CheckPulsePattern(output.Waveform, in.impedance);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
+    channel.PatternCount = 1;
+    return EncodeDeltas(output, loadFactor, EncodeVariant::kPulse, channel.OutputRangeVolts);
+}
+
 }  // namespace
 
 PulseInputs ReadPulseInputs(const AttributeRecords& attributes) {
@@ -116,51 +171,16 @@ ViStatus CheckPulsePattern(const ArbLineWaveform& waveform, double impedance) {
 }
 
 ViStatus BuildPulseChannel(ChannelContext& channel, double longTransitionThreshold) {
-    const PulseInputs in = ReadPulseInputs(channel.attributes);
-    if (!InputsFinite(in)) {
-        return VORPEL_ERROR_INVALID_VALUE;
-    }
-    WaveformPattern& output = channel.patterns[0];
-    WaveformPattern& primary = channel.patterns[1];
-    WaveformPattern& additional = channel.patterns[2];
-    output = WaveformPattern{};
-    primary = WaveformPattern{};
-    additional = WaveformPattern{};
-
-    if (!ImpedanceInRange(in.impedance)) {
-        return VORPEL_ERROR_RESISTANCE_RANGE;
-    }
-    channel.TimeBase10ns = 0;
-    channel.OutputRangeVolts = kLowRangeVolts;
-    const double loadFactor = LoadFactor(in.impedance);
-
-    ViStatus status = CheckPulse(in.primary, in.period, loadFactor, longTransitionThreshold, channel);
-    if (status == VI_SUCCESS && in.doublePulse) {
-        status = CheckPulse(in.additional, in.period, loadFactor, longTransitionThreshold, channel);
-    }
+    const double rangeBefore = channel.OutputRangeVolts;
+    const uint32_t timeBaseBefore = channel.TimeBase10ns;
+    const ViStatus status = BuildPulsePatterns(channel, longTransitionThreshold);
     if (status != VI_SUCCESS) {
-        return status;
+        // What the build left is half a pattern: nothing the card may play.
+        channel.PatternCount = 0;
+        channel.OutputRangeVolts = rangeBefore;
+        channel.TimeBase10ns = timeBaseBefore;
     }
-
-    const SwitchWindow window = SwitchWindowOf(in);
-    BuildPulsePoints(in.primary, in.period, window, primary.Waveform);
-    output.RepeatCount = in.pulseCount;
-    primary.RepeatCount = in.pulseCount;
-    additional.RepeatCount = in.pulseCount;
-    if (in.doublePulse) {
-        BuildPulsePoints(in.additional, in.period, window, additional.Waveform);
-        MergeDoublePulse(primary.Waveform, additional.Waveform, output.Waveform);
-    } else {
-        output = primary;
-    }
-    RemoveDuplicateTimes(output.Waveform);
-
-    status = CheckPulsePattern(output.Waveform, in.impedance);
-    if (status != VI_SUCCESS) {
-        return status;
-    }
-    channel.PatternCount = 1;
-    return EncodeDeltas(output, loadFactor, EncodeVariant::kPulse, channel.OutputRangeVolts);
+    return status;
 }
 
 ViStatus BuildPulseWaveform(DriverSession& session) {

@@ -36,12 +36,14 @@ ViStatus CheckPulsePattern(const ArbLineWaveform& waveform, double impedance);
 
 // Builds one channel from its attributes: patterns 0 (output, encoded), 1
 // (primary pulse) and 2 (additional pulse), PatternCount, TimeBase10ns and
-// OutputRangeVolts. A non-finite value among the numbers the build uses
-// returns -4002 with the channel untouched; other failures leave what the
-// build had written so far.
+// OutputRangeVolts. -4002 for a non-finite value among the numbers the build
+// uses and -4027 for a pulse count outside 1..1000000, both before any
+// pattern is touched. On every failure the channel is left with no waveform
+// to commit (PatternCount 0) and with the range and time base it had.
 ViStatus BuildPulseChannel(ChannelContext& channel, double longTransitionThreshold);
 
-// Builds every selected channel, channel 0 first; the first failure ends it.
+// Builds every selected channel, channel 0 first; the first failure ends it
+// (a channel built before it stays built, a later one is not touched).
 ViStatus BuildPulseWaveform(DriverSession& session);
 
 }  // namespace vorpel

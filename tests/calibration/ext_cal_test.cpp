@@ -15,6 +15,7 @@
 namespace vorpel {
 namespace {
 
+constexpr double kNs = 1e-9;
 constexpr const char* kPasswordVariable = "VORPEL_EXTCAL_PASSWORD";
 
 // The flash's self-calibration blocks describe an output stage of gain k and
@@ -100,9 +101,22 @@ TEST_F(ExtCalTest, OnlyTheRightPasswordAndAnExactRangeNameUnlockTheIdentity) {
             }
             EXPECT_EQ(channel.OutputRangeVolts, selected ? c.rangeVolts : 0.0) << ch;
         }
-        EXPECT_EQ(session->LongTransitionThreshold, 0.0);
+        EXPECT_EQ(session->LongTransitionThreshold, 8e-6);
         EXPECT_EQ(session->lastErrorCode, 0);
     }
+}
+
+// Edges of 8 us or less stay on the 2.5 ns grid in a calibration session as
+// in any other: the default pulse's 100 ns edges must not step every 10 ns.
+TEST_F(ExtCalTest, PulsesBuiltInTheSessionKeepTheFineTimeBase) {
+    ASSERT_EQ(OpenExtCal("0", "10V", "739"), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_CreatePulseWaveform(vi, "0"), VI_SUCCESS);
+    const ChannelContext& channel = FindSession(vi)->channels[0];
+    EXPECT_EQ(channel.TimeBase10ns, 0u);
+    ASSERT_EQ(Vorpel_ConfigurePrimaryPulse(vi, "0", 0.0, 1.0, 0.0, 11260 * kNs, 9000 * kNs, 104 * kNs), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_ConfigurePulsePeriod(vi, "0", 20000 * kNs), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_CreatePulseWaveform(vi, "0"), VI_SUCCESS);
+    EXPECT_EQ(channel.TimeBase10ns, 1u);
 }
 
 TEST_F(ExtCalTest, OpenLoadsTheSelfCalibrationBlocksAndSkipsTheBringUp) {

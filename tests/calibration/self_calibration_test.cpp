@@ -239,15 +239,16 @@ TEST_F(SelfCalibrationTest, BusyChannelIsRefusedBeforeAnythingHappens) {
     }
 }
 
-TEST_F(SelfCalibrationTest, ListNamingBothChannelsMeasuresChannelZeroAndStoresNothing) {
-    testing::CapturedTrace trace;
-    EXPECT_EQ(Vorpel_SelfCalibration(vi, ""), VORPEL_ERROR_DEVICE_NOT_FOUND);
-    EXPECT_EQ(AdcWords(0).size(), 6u);
-    EXPECT_TRUE(AdcWords(1).empty());
-    EXPECT_EQ(WriteTransfers(), 0u);
-    EXPECT_NE(trace.Text().find("Self-calibration completed successfully for channel 0\n"), std::string::npos);
-    EXPECT_EQ(trace.Text().find("channel 1"), std::string::npos);
-    EXPECT_EQ(session->lastErrorCode, 0) << "the refusal of the list is not recorded";
+TEST_F(SelfCalibrationTest, ListNamingBothChannelsIsRefusedBeforeAnythingHappens) {
+    for (const char* both : {"", "0,1"}) {
+        visa.ClearTrace();
+        testing::CapturedTrace trace;
+        EXPECT_EQ(Vorpel_SelfCalibration(vi, both), VORPEL_ERROR_DEVICE_NOT_FOUND) << both;
+        EXPECT_TRUE(trace.Text().empty()) << both;
+        EXPECT_TRUE(visa.Trace().empty()) << both << ": not a register is touched";
+        EXPECT_EQ(WriteTransfers(), 0u);
+        EXPECT_EQ(session->lastErrorCode, 0) << "the refusal of the list is not recorded";
+    }
 }
 
 TEST_F(SelfCalibrationTest, UnknownSessionAndUnopenedChannelAreRefused) {
@@ -310,16 +311,42 @@ TEST_F(SelfCalibrationTest, FailuresAfterTheModeChangeRestoreItOrNotAsTheyMust) 
     }
 }
 
-TEST_F(SelfCalibrationTest, ChannelWithoutWaveformIsNotMeasured) {
-    ASSERT_EQ(Vorpel_ResetWithChannels(vi, "1"), VI_SUCCESS);
-    Channel(1).PatternCount = 0;
-    ASSERT_EQ(Vorpel_ConfigureOperationMode(vi, "1", 2), VI_SUCCESS);
+// Operation mode 3 downloads nothing, so no waveform is needed: a channel
+// can be calibrated right after the open, each 40 V point in the 40 V range.
+TEST_F(SelfCalibrationTest, WorksRightAfterAnOpenWithEachPointInItsRange) {
+    const ViSession fresh = Open("0", VI_TRUE);
+    DriverSession* opened = FindSession(fresh);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->channels[0].PatternCount, 0);
     visa.ClearTrace();
+    ASSERT_EQ(Vorpel_SelfCalibration(fresh, "0"), VI_SUCCESS);
+
+    std::vector<bool> range40;
+    for (const sim::TraceEntry& entry : visa.Trace()) {
+        if (entry.call == sim::Call::Out32 && entry.offset == 0x40000 && (entry.value & 0x80000000u) != 0) {
+            range40.push_back((entry.value & 0x40u) != 0);
+        }
+    }
+    EXPECT_EQ(range40, (std::vector<bool>{false, false, false, true, true, true}));
+    // The card's output at each point as the monitor saw it: the nominal
+    // level, within a few converter steps (a point in the wrong range would
+    // read a quarter or four times of it).
+    const auto stored = flash->Block(10);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(stored[i] * 1e-6, kNominalPoints[i], 0.02) << i;
+    }
+}
+
+TEST_F(SelfCalibrationTest, APointWhoseCommitFailsIsNotMeasured) {
+    ASSERT_EQ(Vorpel_ConfigureOperationMode(vi, "1", 2), VI_SUCCESS);
+    // Point 0's commit fails where it sets the output range.
+    visa.FailAtOffset(0x50000, VI_ERROR_IO);
     testing::CapturedTrace trace;
-    EXPECT_EQ(Vorpel_SelfCalibration(vi, "1"), VORPEL_ERROR_NO_WAVEFORM);
-    EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_NO_WAVEFORM);
+    EXPECT_EQ(Vorpel_SelfCalibration(vi, "1"), VORPEL_ERROR_VISA_IO);
+    visa.ClearFaults();
+    EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_IO);
     EXPECT_TRUE(AdcWords(1).empty());
-    EXPECT_EQ(SelfCalLines(trace.Text()).back(), "Error Vorpel_CommitWithChannels: 0xFFFFF046");
+    EXPECT_EQ(SelfCalLines(trace.Text()).back(), "Error Vorpel_CommitWithChannels: 0xFFFFEC55");
     EXPECT_EQ(OperationMode(1), 2);
     EXPECT_EQ(WriteTransfers(), 0u);
 }

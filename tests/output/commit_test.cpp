@@ -151,6 +151,22 @@ TEST_F(CommitTest, OperationModeThreeSetsOnlyTheRangeAndTheOtherChannelIsStillDo
     EXPECT_EQ(Channel(1).runState, kRunStateCommitted);
 }
 
+// Operation mode 3 holds the base level and plays nothing from pattern
+// memory, so it needs no waveform: the range is written all the same.
+TEST_F(CommitTest, OperationModeThreeNeedsNoWaveform) {
+    ASSERT_EQ(Channel(1).PatternCount, 0);
+    ASSERT_EQ(Vorpel_ConfigureOperationMode(vi, "1", 3), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_ConfigureOutputBaseVoltage(vi, "1", -40.0), VI_SUCCESS);
+    Channel(1).OutputRangeVolts = 40.0;
+    ASSERT_EQ(Vorpel_CommitWithChannels(vi, "1"), VI_SUCCESS);
+    EXPECT_EQ(card.LastWritten(0x50000).value_or(0) & 0x80000040u, 0x80000040u);
+    EXPECT_EQ(card.LastWritten(0x600054), 7568u);  // -40 V in the 40 V range, uncalibrated
+    EXPECT_EQ(WritesTo(0x520000), 0);
+    EXPECT_EQ(Channel(1).runState, kRunStateCommitted);
+    // Any other mode downloads, and there is nothing to download.
+    EXPECT_EQ(Vorpel_CommitWithChannels(vi, "0"), VORPEL_ERROR_NO_WAVEFORM);
+}
+
 TEST_F(CommitTest, BothChannelsLeaveTheSecondChannelsSwitchSyncInTheSharedRegister) {
     ASSERT_EQ(Vorpel_ConfigurePulseSwitchSync(vi, "1", 1), VI_SUCCESS);
     BuildPulse("");
@@ -159,13 +175,89 @@ TEST_F(CommitTest, BothChannelsLeaveTheSecondChannelsSwitchSyncInTheSharedRegist
     EXPECT_EQ(card.LastWritten(0x6000F4), 0x8u);
 }
 
-TEST_F(CommitTest, ALevelWithoutAnOutputCodeIsRecordedAndLeavesTheChannelUncommitted) {
-    BuildPulse("0");
-    Channel(0).g_KB_10V_k_single = 100.0;
-    EXPECT_EQ(Vorpel_CommitWithChannels(vi, "0"), VORPEL_ERROR_VOLTAGE_RANGE);
-    EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VOLTAGE_RANGE);
-    EXPECT_EQ(card.LastWritten(0x720000), std::nullopt);
-    EXPECT_EQ(Channel(0).runState, kRunStateIdle);
+// A download the card cannot play as asked is refused before the first
+// register of the commit: the relay stays off, the card keeps what it held,
+// and the dirty attributes stay dirty for the next commit.
+TEST_F(CommitTest, ARefusedDownloadWritesNothingAtAll) {
+    struct Spoil {
+        const char* name;
+        void (*apply)(ChannelContext&);
+        ViStatus status;
+    };
+    const Spoil spoils[] = {
+        {"level without an output code", [](ChannelContext& c) { c.g_KB_10V_k_single = 100.0; },
+         VORPEL_ERROR_VOLTAGE_RANGE},
+        {"zero offset code out of scale", [](ChannelContext& c) { c.g_KB_10V_b_single = 14.0; },
+         VORPEL_ERROR_VOLTAGE_RANGE},
+        {"load of 0 ohm", [](ChannelContext& c) { RecordOf(c.attributes, VORPEL_ATTR_OUTPUT_IMPEDANCE).value = 0; },
+         VORPEL_ERROR_RESISTANCE_RANGE},
+        {"repeat count beyond its field", [](ChannelContext& c) { c.patterns[0].RepeatCount = 0x200000; },
+         VORPEL_ERROR_COUNT_RANGE},
+        {"negative repeat count", [](ChannelContext& c) { c.patterns[0].RepeatCount = -1; }, VORPEL_ERROR_COUNT_RANGE},
+    };
+    for (const Spoil& spoil : spoils) {
+        SCOPED_TRACE(spoil.name);
+        Channel(0).g_KB_10V_k_single = 1.0;
+        Channel(0).g_KB_10V_b_single = 0.0;
+        testing::SetReal(Channel(0), VORPEL_ATTR_OUTPUT_IMPEDANCE, 1e6);
+        BuildPulse("0");
+        ASSERT_EQ(Vorpel_ConfigureDuration(vi, "0", 2e-6), VI_SUCCESS);
+        ASSERT_EQ(Vorpel_ConfigureOutputBaseVoltage(vi, "0", 1.0), VI_SUCCESS);
+        spoil.apply(Channel(0));
+        session->lastErrorCode = 0;
+        visa.ClearTrace();
+        EXPECT_EQ(Vorpel_CommitWithChannels(vi, "0"), spoil.status);
+        EXPECT_EQ(session->lastErrorCode, spoil.status);
+        for (const sim::TraceEntry& entry : visa.Trace()) {
+            EXPECT_NE(entry.call, sim::Call::Out32) << std::hex << entry.offset;
+        }
+        EXPECT_FALSE(card.RelayOn(0));
+        EXPECT_EQ(Record(0, VORPEL_ATTR_DURATION).dirty, 1u);
+        EXPECT_EQ(Channel(0).runState, kRunStateIdle);
+    }
+}
+
+// The card's range follows the waveform that was built; a rebuild that is
+// refused must not let the next commit pair the old codes with the range the
+// refused build had started to choose (5 V plays for 20 V, or 4x the level).
+TEST_F(CommitTest, ARefusedRebuildLeavesNothingToCommitOrStart) {
+    struct Rebuild {
+        const char* name;
+        double goodLevel;     // committed first
+        double refusedLevel;  // then rebuilt, and refused
+        double width;
+        double leading;
+        double trailing;
+        ViStatus status;
+    };
+    const Rebuild rebuilds[] = {
+        // Refused by the pulse checks, after the build had set the 10 V range.
+        {"20 V, then a 10 ns width", 20.0, 20.0, 10e-9, 10e-9, 10e-9, VORPEL_ERROR_TIME_RELATION},
+        // Refused at the trailing edge, after the rise had set the 40 V range.
+        {"1 V, then 20 V falling in 10 ns", 1.0, 20.0, 500e-9, 100e-9, 10e-9, VORPEL_ERROR_TRANSITION_TIME},
+    };
+    for (const Rebuild& r : rebuilds) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(Vorpel_ConfigurePrimaryPulse(vi, "0", 0.0, r.goodLevel, 0.0, 500e-9, 100e-9, 100e-9), VI_SUCCESS);
+        BuildPulse("0");
+        ASSERT_EQ(Vorpel_CommitWithChannels(vi, "0"), VI_SUCCESS);
+        const double range = Channel(0).OutputRangeVolts;
+        const uint32_t rangeWord = card.Read(0x40000);
+
+        ASSERT_EQ(Vorpel_ConfigurePrimaryPulse(vi, "0", 0.0, r.refusedLevel, 0.0, r.width, r.leading, r.trailing),
+                  VI_SUCCESS);
+        EXPECT_EQ(Vorpel_CreatePulseWaveform(vi, "0"), r.status);
+        EXPECT_EQ(Channel(0).PatternCount, 0);
+        EXPECT_EQ(Channel(0).OutputRangeVolts, range);
+
+        visa.ClearTrace();
+        EXPECT_EQ(Vorpel_CommitWithChannels(vi, "0"), VORPEL_ERROR_NO_WAVEFORM);
+        EXPECT_EQ(Vorpel_InitiateWithChannels(vi, "0"), VORPEL_ERROR_NO_WAVEFORM);
+        EXPECT_EQ(WritesTo(0x40000), 0);
+        EXPECT_EQ(WritesTo(0x600028), 0) << "nothing started";
+        EXPECT_EQ(card.Read(0x40000), rangeWord);
+        EXPECT_EQ(Channel(0).runState, kRunStateCommitted);
+    }
 }
 
 TEST_F(CommitTest, UnknownSessionAndUnopenedChannelAreRefusedWithoutRecording) {

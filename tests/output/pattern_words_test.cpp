@@ -101,6 +101,9 @@ TEST(TimeField, TenNanosecondStepsLimitedToTenMicroseconds) {
     EXPECT_EQ(TimeField(0.0), 0u);
     EXPECT_EQ(TimeField(-2e-6), 0u);
     EXPECT_EQ(TimeField(std::numeric_limits<double>::quiet_NaN()), 0u);
+    // round(T * 1e9 * 0.5 / 5.0) in that order: T * 1e8 would make 245 ns
+    // exactly 24.5 and round it up to 25.
+    EXPECT_EQ(TimeField(245e-9), 24u);
 }
 
 TEST(DeltaWord, ZeroSlopeKeepsTheControlBits) {

@@ -65,6 +65,50 @@ TEST_F(RunControlTest, InitiateWithoutAWaveformStartsNothing) {
     EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_NO_WAVEFORM);
     EXPECT_EQ(card.StartStrobes(), 0);
     EXPECT_EQ(Channel(1).runState, kRunStateIdle);
+
+    // Nor does a committed channel whose waveform was emptied since, nor a
+    // list naming it beside a channel that has one.
+    BuildPulse("");
+    ASSERT_EQ(Vorpel_CommitWithChannels(vi, ""), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "1", nullptr, nullptr, 0), VI_SUCCESS);
+    session->lastErrorCode = 0;
+    EXPECT_EQ(Vorpel_InitiateWithChannels(vi, ""), VORPEL_ERROR_NO_WAVEFORM);
+    EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_NO_WAVEFORM);
+    EXPECT_EQ(card.StartStrobes(), 0);
+    EXPECT_EQ(Channel(0).runState, kRunStateCommitted);
+}
+
+// The card plays what it was started with until it is stopped, whatever the
+// channel holds by then: every stop reaches a running channel whose waveform
+// was replaced by an empty sequence, and IsDone tells the truth after it.
+TEST_F(RunControlTest, EveryStopReachesARunningChannelWhoseWaveformWasEmptied) {
+    struct Stop {
+        const char* name;
+        ViStatus (*call)(ViSession);
+    };
+    const Stop stops[] = {
+        {"abort", [](ViSession s) { return Vorpel_AbortWithChannels(s, "0"); }},
+        {"disable", [](ViSession s) { return Vorpel_Disable(s); }},
+        {"channel reset", [](ViSession s) { return Vorpel_ResetWithChannels(s, "0"); }},
+        {"device reset", [](ViSession s) { return Vorpel_ResetDevice(s); }},
+    };
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        ASSERT_EQ(Vorpel_ConfigurePulsePeriod(vi, "0", 1.0), VI_SUCCESS);  // plays for a second
+        BuildPulse("0");
+        ASSERT_EQ(Vorpel_InitiateWithChannels(vi, "0"), VI_SUCCESS);
+        ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "0", nullptr, nullptr, 0), VI_SUCCESS);
+        ASSERT_EQ(Channel(0).PatternCount, 0);
+        ASSERT_TRUE(card.Running());
+        const int stopsBefore = card.StopStrobes();
+        EXPECT_EQ(stop.call(vi), VI_SUCCESS);
+        EXPECT_GT(card.StopStrobes(), stopsBefore);
+        EXPECT_FALSE(card.Running());
+        ViBoolean done = VI_FALSE;
+        ASSERT_EQ(Vorpel_IsDone(vi, "0", &done), VI_SUCCESS);
+        EXPECT_EQ(done, VI_TRUE);
+        EXPECT_EQ(card.Read(0x600188) & 1u, 0u) << "the card's busy bit";
+    }
 }
 
 TEST_F(RunControlTest, AbortSwitchesRelaysOffThenStopsEachChannel) {

@@ -73,6 +73,25 @@ TEST_F(RunStrobeTest, ChannelWithoutWaveformIsSkippedAndTheNextIsStillStrobed) {
     EXPECT_EQ(card.StopStrobes(), 1) << "channel 1 must not be left running";
 }
 
+// A running channel whose waveform was replaced by an empty sequence still
+// plays on the card until it is stopped; one that is not running has
+// nothing to stop, and nothing is ever started without a waveform.
+TEST_F(RunStrobeTest, OnlyTheStopReachesARunningChannelWithoutWaveform) {
+    Select("0");
+    for (const int32_t state : {kRunStateNew, kRunStateIdle, kRunStateCommitted, kRunStateRunning}) {
+        Channel(0).runState = state;
+        for (const int start : {1, 0}) {
+            visa.ClearTrace();
+            EXPECT_EQ(RunStrobe(*session, start), VI_SUCCESS);
+            const bool strobed = start == 0 && state == kRunStateRunning;
+            EXPECT_EQ(Accesses(), strobed ? StopLines(kControlBefore) : Lines{})
+                << "state " << state << " start " << start;
+        }
+    }
+    EXPECT_EQ(card.StopStrobes(), 1);
+    EXPECT_EQ(card.StartStrobes(), 0);
+}
+
 TEST_F(RunStrobeTest, NoChannelWithWaveformTouchesNothing) {
     Select("");
     EXPECT_EQ(RunStrobe(*session, 1), VI_SUCCESS);

@@ -203,8 +203,10 @@ TEST_F(ArbLineSequenceTest, PointTotalIsLimitedTo1024) {
     const int32_t halfAndOne = Store(FlatWaveform(513));
     ASSERT_EQ(Build({half, half}, {1, 1}), VI_SUCCESS);
     EXPECT_EQ(channel->PatternCount, 2);
+    channel->OutputRangeVolts = 40.0;  // as an earlier build may have left it
     EXPECT_EQ(Build({half, halfAndOne}, {1, 1}), VORPEL_ERROR_TOO_MANY_POINTS);
-    EXPECT_EQ(channel->PatternCount, 2) << "a refused sequence keeps the previous count";
+    EXPECT_EQ(channel->PatternCount, 0) << "half a sequence is nothing to commit";
+    EXPECT_EQ(channel->OutputRangeVolts, 40.0) << "the range the channel had";
 }
 
 TEST_F(ArbLineSequenceTest, UnknownHandleLeavesTheChannelWithoutPatterns) {
@@ -228,14 +230,25 @@ TEST_F(ArbLineSequenceTest, UnknownHandleLeavesTheChannelWithoutPatterns) {
 TEST_F(ArbLineSequenceTest, CountsOutsideTheTableAndNullArrays) {
     const int32_t a = Store(FlatWaveform(2));
     ASSERT_EQ(Build({a}, {3}), VI_SUCCESS);
-    channel->OutputRangeVolts = 40.0;
     const std::vector<int32_t> many(101, a);
-    EXPECT_EQ(BuildArbLineSequence(*channel, many.data(), many.data(), 101), VORPEL_ERROR_INVALID_PATTERN_INDEX);
-    EXPECT_EQ(BuildArbLineSequence(*channel, nullptr, many.data(), 1), VORPEL_ERROR_INVALID_VALUE);
-    EXPECT_EQ(BuildArbLineSequence(*channel, many.data(), nullptr, 1), VORPEL_ERROR_INVALID_VALUE);
-    EXPECT_EQ(channel->PatternCount, 1);
-    EXPECT_EQ(channel->patterns[0].RepeatCount, 3);
-    EXPECT_EQ(channel->OutputRangeVolts, 40.0);
+    const struct {
+        const int32_t* handles;
+        const int32_t* repeats;
+        int32_t count;
+        ViStatus status;
+    } refused[] = {
+        {many.data(), many.data(), 101, VORPEL_ERROR_INVALID_PATTERN_INDEX},
+        {nullptr, many.data(), 1, VORPEL_ERROR_INVALID_VALUE},
+        {many.data(), nullptr, 1, VORPEL_ERROR_INVALID_VALUE},
+    };
+    for (const auto& c : refused) {
+        ASSERT_EQ(Build({a}, {3}), VI_SUCCESS);
+        channel->OutputRangeVolts = 40.0;
+        EXPECT_EQ(BuildArbLineSequence(*channel, c.handles, c.repeats, c.count), c.status) << c.count;
+        EXPECT_EQ(channel->PatternCount, 0) << "nothing to commit after a refused build";
+        EXPECT_EQ(channel->patterns[0].RepeatCount, 3) << "refused before any pattern is touched";
+        EXPECT_EQ(channel->OutputRangeVolts, 40.0);
+    }
 
     // 100 entries is the whole table.
     const std::vector<int32_t> hundred(100, a);
@@ -252,15 +265,19 @@ TEST_F(ArbLineSequenceTest, CountsOutsideTheTableAndNullArrays) {
     EXPECT_EQ(channel->PatternCount, -2);
 }
 
-TEST_F(ArbLineSequenceTest, RepeatCountsOutsideTheCardsFieldChangeNothing) {
+TEST_F(ArbLineSequenceTest, RepeatCountsOutsideTheCardsFieldAreRefusedBeforeAnyPatternIsTouched) {
     const int32_t a = Store(FlatWaveform(2));
-    ASSERT_EQ(Build({a}, {3}), VI_SUCCESS);
-    // A removed handle after a bad repeat: the repeat is refused first, so
-    // the patterns survive.
-    EXPECT_EQ(Build({a, 77}, {-1, 1}), VORPEL_ERROR_INVALID_VALUE);
-    EXPECT_EQ(Build({a}, {0x200000}), VORPEL_ERROR_INVALID_VALUE);
-    EXPECT_EQ(channel->PatternCount, 1);
-    EXPECT_EQ(channel->patterns[0].RepeatCount, 3);
+    // The card counts plays in 21 bits: -1 would play 2097151 times, 2^21
+    // would play no time at all.
+    for (const std::vector<int32_t>& repeats : {std::vector<int32_t>{-1, 1}, std::vector<int32_t>{0x200000, 1}}) {
+        ASSERT_EQ(Build({a}, {3}), VI_SUCCESS);
+        // A removed handle after a bad repeat: the repeat is refused first,
+        // so the patterns survive.
+        EXPECT_EQ(Build({a, 77}, repeats), VORPEL_ERROR_INVALID_VALUE);
+        EXPECT_EQ(channel->PatternCount, 0);
+        EXPECT_EQ(channel->patterns[0].RepeatCount, 3);
+        EXPECT_EQ(channel->patterns[0].Waveform.PointCount, 2);
+    }
     EXPECT_EQ(Build({a, a}, {0x1FFFFF, 0}), VI_SUCCESS);
     EXPECT_EQ(channel->patterns[0].RepeatCount, 0x1FFFFF);
 }
@@ -272,7 +289,8 @@ TEST_F(ArbLineSequenceTest, StoredWaveformIsNotCheckedAgainstANewLoad) {
     EXPECT_EQ(channel->OutputRangeVolts, 40.0);
     SetReal(*channel, VORPEL_ATTR_OUTPUT_IMPEDANCE, kNaN);
     EXPECT_EQ(Build({a}, {1}), VORPEL_ERROR_INVALID_VALUE);
-    EXPECT_EQ(channel->PatternCount, 1);
+    EXPECT_EQ(channel->PatternCount, 0);
+    EXPECT_EQ(channel->OutputRangeVolts, 40.0);
 }
 
 }  // namespace

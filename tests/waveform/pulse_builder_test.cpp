@@ -165,6 +165,7 @@ constexpr int kS = VORPEL_ATTR_PULSE_SWITCH_DELAY;
 constexpr int kSW = VORPEL_ATTR_PULSE_SWITCH_WIDTH;
 constexpr int kSync = VORPEL_ATTR_PULSE_SWITCH_SYNC;
 constexpr int kType = VORPEL_ATTR_PULSE_TYPE;
+constexpr int kCount = VORPEL_ATTR_PULSE_COUNT;
 constexpr int32_t kDouble = VORPEL_VAL_PULSE_TYPE_DOUBLE;
 
 const StatusCase kStatusCases[] = {
@@ -260,6 +261,14 @@ const StatusCase kStatusCases[] = {
     {"NaN switch delay without sync", {{kS, kNaN}}, {}, VI_SUCCESS},
     {"NaN additional level", {{kAP, kNaN}}, {{kType, kDouble}}, VORPEL_ERROR_INVALID_VALUE},
     {"NaN additional level on a single pulse", {{kAP, kNaN}}, {}, VI_SUCCESS},
+    // pulse counts as stored, whatever stored them: the card counts plays in
+    // 21 bits, so -1 and 3000000 would wrap and 0 would skip the pattern
+    {"pulse count 0", {}, {{kCount, 0}}, VORPEL_ERROR_COUNT_RANGE},
+    {"pulse count -1", {}, {{kCount, -1}}, VORPEL_ERROR_COUNT_RANGE},
+    {"pulse count 3000000", {}, {{kCount, 3000000}}, VORPEL_ERROR_COUNT_RANGE},
+    {"pulse count 1000001", {}, {{kCount, 1000001}}, VORPEL_ERROR_COUNT_RANGE},
+    {"pulse count 1000000", {}, {{kCount, 1000000}}, VI_SUCCESS},
+    {"pulse count 1", {}, {{kCount, 1}}, VI_SUCCESS},
 };
 
 class PulseStatus : public ::testing::TestWithParam<StatusCase> {};
@@ -273,14 +282,21 @@ TEST_P(PulseStatus, BuildGivesTheExpectedStatus) {
     for (const auto& [id, value] : c.ints) {
         SetInt(*channel, id, value);
     }
-    channel->PatternCount = 5;
-    EXPECT_EQ(BuildPulseChannel(*channel, kThreshold), c.status);
-    if (c.status == VI_SUCCESS) {
-        EXPECT_EQ(channel->PatternCount, 1);
-    } else if (c.status != VORPEL_ERROR_TRANSITION_TIME) {
-        EXPECT_EQ(channel->PatternCount, 5) << "a refused build keeps the pattern count";
-    } else {
-        EXPECT_EQ(channel->PatternCount, 1) << "the steepness check runs after the count is set";
+    // Both states an earlier build can leave, so that a failure after the
+    // build has set either value shows.
+    const std::pair<double, uint32_t> before[] = {{10.0, 0u}, {40.0, 1u}};
+    for (const auto& [range, timeBase] : before) {
+        channel->PatternCount = 5;
+        channel->OutputRangeVolts = range;
+        channel->TimeBase10ns = timeBase;
+        EXPECT_EQ(BuildPulseChannel(*channel, kThreshold), c.status);
+        if (c.status == VI_SUCCESS) {
+            EXPECT_EQ(channel->PatternCount, 1);
+            continue;
+        }
+        EXPECT_EQ(channel->PatternCount, 0) << "a refused build leaves nothing to commit";
+        EXPECT_EQ(channel->OutputRangeVolts, range) << "the range the channel had";
+        EXPECT_EQ(channel->TimeBase10ns, timeBase) << "the time base the channel had";
     }
 }
 
@@ -293,17 +309,28 @@ INSTANTIATE_TEST_SUITE_P(Table, PulseStatus, ::testing::ValuesIn(kStatusCases),
                              return name;
                          });
 
-TEST(PulseBuilder, NonFiniteInputLeavesTheChannelAsItWas) {
-    auto channel = NewChannel();
-    ASSERT_EQ(BuildPulseChannel(*channel, kThreshold), VI_SUCCESS);
-    channel->OutputRangeVolts = 40.0;
-    channel->TimeBase10ns = 1;
-    SetReal(*channel, VORPEL_ATTR_PRIMARY_PULSE_WIDTH, kNaN);
-    EXPECT_EQ(BuildPulseChannel(*channel, kThreshold), VORPEL_ERROR_INVALID_VALUE);
-    EXPECT_EQ(channel->patterns[0].Waveform.PointCount, 5);
-    EXPECT_EQ(channel->patterns[0].DeltaCount, 4);
-    EXPECT_EQ(channel->OutputRangeVolts, 40.0);
-    EXPECT_EQ(channel->TimeBase10ns, 1u);
+// The input checks come before any pattern is cleared: the patterns stay
+// readable, but there is no waveform to commit.
+TEST(PulseBuilder, InputsRefusedBeforeAnyPatternIsClearedLeaveNothingToCommit) {
+    struct Spoil {
+        const char* name;
+        void (*apply)(ChannelContext&);
+        ViStatus status;
+    };
+    const Spoil spoils[] = {
+        {"NaN width", [](ChannelContext& c) { SetReal(c, VORPEL_ATTR_PRIMARY_PULSE_WIDTH, kNaN); },
+         VORPEL_ERROR_INVALID_VALUE},
+        {"pulse count 0", [](ChannelContext& c) { SetInt(c, VORPEL_ATTR_PULSE_COUNT, 0); }, VORPEL_ERROR_COUNT_RANGE},
+    };
+    for (const Spoil& spoil : spoils) {
+        auto channel = NewChannel();
+        ASSERT_EQ(BuildPulseChannel(*channel, kThreshold), VI_SUCCESS);
+        spoil.apply(*channel);
+        EXPECT_EQ(BuildPulseChannel(*channel, kThreshold), spoil.status) << spoil.name;
+        EXPECT_EQ(channel->patterns[0].Waveform.PointCount, 5) << spoil.name;
+        EXPECT_EQ(channel->patterns[0].DeltaCount, 4) << spoil.name;
+        EXPECT_EQ(channel->PatternCount, 0) << spoil.name;
+    }
 }
 
 TEST(PulseBuilder, RefusedBuildClearsThePatternsItWouldWrite) {

@@ -163,6 +163,7 @@ TEST_F(WaveformExports, CallerPointersAndIndicesNeverReachOutsideTheTables) {
         const char* name;
         ViStatus (*call)(ViSession, ArbLineWaveform*);
         ViStatus status;
+        bool builds = false;  // a refused build leaves no waveform to commit
     };
     const Case cases[] = {
         {"null waveform",
@@ -182,19 +183,19 @@ TEST_F(WaveformExports, CallerPointersAndIndicesNeverReachOutsideTheTables) {
              const ViInt32 r[] = {1};
              return Vorpel_CreateArbLineSequence(s, "0", nullptr, r, 1);
          },
-         VORPEL_ERROR_INVALID_VALUE},
+         VORPEL_ERROR_INVALID_VALUE, true},
         {"null repeats",
          [](ViSession s, ArbLineWaveform*) {
              const ViInt32 h[] = {0};
              return Vorpel_CreateArbLineSequence(s, "0", h, nullptr, 1);
          },
-         VORPEL_ERROR_INVALID_VALUE},
+         VORPEL_ERROR_INVALID_VALUE, true},
         {"101 entries",
          [](ViSession s, ArbLineWaveform*) {
              const ViInt32 h[101] = {};
              return Vorpel_CreateArbLineSequence(s, "0", h, h, 101);
          },
-         VORPEL_ERROR_INVALID_PATTERN_INDEX},
+         VORPEL_ERROR_INVALID_PATTERN_INDEX, true},
         {"remove handle 100",
          [](ViSession s, ArbLineWaveform*) {
              const ViInt32 h[] = {0, 100};
@@ -212,6 +213,7 @@ TEST_F(WaveformExports, CallerPointersAndIndicesNeverReachOutsideTheTables) {
          VORPEL_ERROR_INVALID_VALUE},
     };
     for (const Case& c : cases) {
+        ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "0", &handle, &handle, 1), VI_SUCCESS);
         session->lastErrorCode = 0;
         auto out = Scribbled();
         EXPECT_EQ(c.call(vi, out.get()), c.status) << c.name;
@@ -219,7 +221,7 @@ TEST_F(WaveformExports, CallerPointersAndIndicesNeverReachOutsideTheTables) {
         EXPECT_TRUE(StillScribbled(*out)) << c.name;
         EXPECT_EQ(Channel(0).arbLineStore[0].handle, 0) << c.name;
         EXPECT_EQ(Channel(0).arbLineStore[1].handle, kFreeSlot) << c.name;
-        EXPECT_EQ(Channel(0).PatternCount, 1) << c.name;
+        EXPECT_EQ(Channel(0).PatternCount, c.builds ? 0 : 1) << c.name;
     }
 }
 
