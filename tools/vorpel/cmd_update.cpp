@@ -1,8 +1,11 @@
 // "vorpel update IMAGE": the firmware update with a progress bar and the
 // time left, driven by the library's own progress lines, which the tool
 // collects through the VORPEL_TRACE setting in a file of its own. Whether
-// the image will do is the library's decision alone: the bar appears with
-// its first progress line, so a refused image never shows one.
+// the image will do is the library's decision alone, and it refuses an image
+// before it touches the card, at once: so the bar appears once the library
+// is still at work a moment later (erasing, which prints nothing for four
+// minutes) or with its first progress line, and a refused image never shows
+// one.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +26,10 @@ namespace vorpel::tool {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Refusing an image takes the library microseconds; still running after
+// this long, it has taken the image and is erasing.
+constexpr double kTakenAfterSeconds = 2.0;
 
 // Follows the trace file while the update runs and redraws the bar: in
 // place on a terminal, else a line per tenth.
@@ -74,10 +81,10 @@ private:
     }
 
     void Draw(bool last) {
-        if (!accepted_) {
+        const double elapsed = Elapsed();
+        if (!accepted_ && elapsed < kTakenAfterSeconds) {
             return;
         }
-        const double elapsed = Elapsed();
         const double fraction = estimate_.Fraction(elapsed);
         const std::string bar = ProgressBar(fraction, estimate_.SecondsLeft(elapsed), 40);
         if (terminal_) {
