@@ -4,7 +4,7 @@
 // result. The board writers hand back raw VISA statuses, mapped here once;
 // the calibration loads, the run strobe and the reset hand back driver
 // statuses, passed on unchanged.
-#include "frame/bring_up.h"
+#include "lifecycle/bring_up.h"
 
 #include "calibration/reset_loads.h"
 #include "frame/call_frame.h"

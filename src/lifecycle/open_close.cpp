@@ -1,4 +1,4 @@
-#include "frame/open_close.h"
+#include "lifecycle/open_close.h"
 
 #include <cstring>
 #include <new>

@@ -8,7 +8,7 @@
 #include "calibration/coefficient_loads.h"
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
-#include "frame/open_close.h"
+#include "lifecycle/open_close.h"
 #include "output/run_strobe.h"
 #include "platform/settings.h"
 
@@ -84,8 +84,8 @@ ViStatus InitExtCal(ViConstRsrc resourceName, ViConstString channelName, ViConst
 
 }  // namespace
 
-ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViConstRsrc resourceName, ViConstString channelName, ViConstString range,
-                                                   ViConstString password, ViSession* vi) {
+ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViConstRsrc resourceName, ViConstString channelName,
+                                                   ViConstString range, ViConstString password, ViSession* vi) {
     return Guarded([&] { return InitExtCal(resourceName, channelName, range, password, vi); });
 }
 

@@ -228,8 +228,7 @@ TEST(ExtCalFaults, EveryCallOfOneOpen) {
         PresetSelfCalBlocks(visa.AddCard("PXI0::10::INSTR"));
         visa.FailNthCall(n, kFault);
         ViSession vi = 0;
-        const ViStatus status =
-            Vorpel_InitExtCalWithChannels("PXI0::10::INSTR", "", "40V", "739", &vi);
+        const ViStatus status = Vorpel_InitExtCalWithChannels("PXI0::10::INSTR", "", "40V", "739", &vi);
         DriverSession* session = vi != 0 ? FindSession(vi) : nullptr;
         if (status == VI_SUCCESS) {
             ASSERT_NE(session, nullptr);

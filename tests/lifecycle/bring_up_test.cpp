@@ -1,7 +1,7 @@
 // The bring-up of an open with reset: the register protocol with both
 // channels and with one, its printed lines, the power-fault check, the zero
 // level code, and a VISA failure at every access of the bring-up.
-#include "frame/bring_up.h"
+#include "lifecycle/bring_up.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,7 @@ TEST_F(BringUpTest, OneChannelLeavesTheOtherChannelsZeroLevelAlone) {
 // only a device reset takes the card's own measurements (blocks 10 and 11).
 TEST_F(BringUpTest, TheOpenCalibratesFromTheMeteredBlocksAndADeviceResetFromTheCardsOwn) {
     auto& flash = *card.FindPart<sim::CalibrationFlash>();
-    const sim::CalibrationFlash::MicroVolts offsetByHalfAVolt = {-9'500'000, 10'500'000, 500'000,
+    const sim::CalibrationFlash::MicroVolts offsetByHalfAVolt = {-9'500'000,  10'500'000, 500'000,
                                                                  -39'500'000, 40'500'000, 500'000};
     flash.SetBlock(8, offsetByHalfAVolt);
 
@@ -240,8 +240,7 @@ TEST_F(BringUpTest, TheFaultLatchDecidesWhetherTheOpenGoesOn) {
 TEST_F(BringUpTest, APowerFaultIsReportedWithItsMessageAndTheSessionCanBeClosed) {
     Latch().RaiseFaults(0x10, true);
     ViSession vi = 0;
-    ASSERT_EQ(Vorpel_InitializeWithChannels(kResource, "0", VI_TRUE, 0, &vi),
-              VORPEL_ERROR_POWER_FAULT);
+    ASSERT_EQ(Vorpel_InitializeWithChannels(kResource, "0", VI_TRUE, 0, &vi), VORPEL_ERROR_POWER_FAULT);
     ViChar text[256] = {};
     ASSERT_EQ(Vorpel_GetError(vi, nullptr, 0, nullptr), 31);
     ViStatus code = 0;
@@ -262,17 +261,13 @@ struct ZeroCase {
 TEST(ZeroLevelCode, UsesTheOffsetAndScaleOfTheChannelsRange) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const ZeroCase cases[] = {
-        {10.0, 0.0, 5.0, 32768},
-        {10.0, 0.01, 0.0, 32793},          // 25 codes
-        {10.0, 0.0002, 0.0, 32769},        // 32768.5: halves away from zero
-        {10.0 + 1e-13, -0.1, 1.0, 32518},  // within the dead band: still 10 V
-        {40.0, 1.0, -0.1, 32705},          // 630 codes per volt
-        {10.0, 13.1069, 0.0, 65535},
-        {10.0, 13.1070, 0.0, std::nullopt},  // 65535.5 rounds to 65536
-        {10.0, -13.1073, 0.0, 0},
-        {10.0, -13.1076, 0.0, std::nullopt},
-        {10.0, nan, 0.0, std::nullopt},
-        {40.0, 0.0, std::numeric_limits<double>::infinity(), std::nullopt},
+        {10.0, 0.0, 5.0, 32768},          {10.0, 0.01, 0.0, 32793},            // 25 codes
+        {10.0, 0.0002, 0.0, 32769},                                            // 32768.5: halves away from zero
+        {10.0 + 1e-13, -0.1, 1.0, 32518},                                      // within the dead band: still 10 V
+        {40.0, 1.0, -0.1, 32705},                                              // 630 codes per volt
+        {10.0, 13.1069, 0.0, 65535},      {10.0, 13.1070, 0.0, std::nullopt},  // 65535.5 rounds to 65536
+        {10.0, -13.1073, 0.0, 0},         {10.0, -13.1076, 0.0, std::nullopt},
+        {10.0, nan, 0.0, std::nullopt},   {40.0, 0.0, std::numeric_limits<double>::infinity(), std::nullopt},
     };
     for (const ZeroCase& c : cases) {
         ChannelContext channel;
@@ -293,9 +288,7 @@ TEST(ZeroLevelCode, UsesTheOffsetAndScaleOfTheChannelsRange) {
 TEST(BringUpFaults, EveryAccessOfTheBringUp) {
     constexpr const char* kCard = "PXI0::10::INSTR";
     constexpr ViStatus kFault = VI_ERROR_INV_OBJECT;
-    const auto open = [&](ViSession* vi) {
-        return Vorpel_InitializeWithChannels(kCard, "", VI_TRUE, 0, vi);
-    };
+    const auto open = [&](ViSession* vi) { return Vorpel_InitializeWithChannels(kCard, "", VI_TRUE, 0, vi); };
 
     struct CallInfo {
         bool plainRead = false;
