@@ -102,7 +102,7 @@ ViStatus BuildSequencePatterns(ChannelContext& channel, const int32_t* handles, 
         if (k == 0) {
             pattern.InitialLevel = waveform.Points[0].Level;
         }
-        if (waveform.LevelMode == 0 && NeedsHighRange(waveform.Points[0].Level, G)) {
+        if (NeedsHighRange(waveform.Points[0].Level, G)) {
             channel.OutputRangeVolts = kHighRangeVolts;
         }
         EncodeDeltas(pattern, G, EncodeVariant::kSequence, channel.OutputRangeVolts);

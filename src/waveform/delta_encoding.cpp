@@ -61,7 +61,10 @@ ViStatus EncodeDeltas(WaveformPattern& pattern, double loadFactor, EncodeVariant
         }
     }
 
-    double incrementSum = 0.0;
+    // Point 0 of a waveform given in increments is still an absolute level,
+    // and the card plays it: the range follows the level reached, not the
+    // sum of the increments alone.
+    double incrementSum = (levelIncrements && pointCount > 0) ? p[0].Level : 0.0;
     for (int j = 1; j < pointCount; ++j) {
         const int d = j - 1;
         const double levelChange = levelIncrements ? p[j].Level : p[j].Level - p[j - 1].Level;

@@ -111,6 +111,18 @@ TEST_F(PlaybackTest, SequenceOfThreeWaveformsWithRepeats) {
     EXPECT_EQ(playback.passTicks, 3u * 200 + 40 + 2u * 400);
 }
 
+// Increments climb from point 0's absolute level: 8 V then +3 V reaches
+// 11 V, which only the 40 V range plays.
+TEST_F(PlaybackTest, IncrementsAboveTenVoltsPlayInTheFortyVoltRange) {
+    ASSERT_EQ(Vorpel_ConfigureOutputMode(vi, "0", VORPEL_VAL_OUTPUT_MODE_ALWG), VI_SUCCESS);
+    const std::vector<ArbLineWaveform> waveforms = {Points({{0, 8.0}, {100e-9, 3.0}, {200e-9, -3.0}}, 1)};
+    const std::vector<ViInt32> repeats = {1};
+    const ViInt32 handle = Store(waveforms[0]);
+    ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "0", &handle, repeats.data(), 1), VI_SUCCESS);
+    CommitAndCheck(0, SequenceOutput(waveforms, repeats, PulseRequest{}.loadOhms), "increments to 11 V");
+    EXPECT_TRUE(sim::PlayChannel(card, 0).range40);
+}
+
 // Random pulses and sequences, each built, committed and played back.
 class PlaybackProperty : public PlaybackTest {
 protected:

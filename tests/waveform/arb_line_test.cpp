@@ -189,13 +189,25 @@ TEST_F(ArbLineSequenceTest, LevelAndTimeModesAreHonoured) {
     EXPECT_EQ(channel->patterns[0].InitialLevel, 1.0);
 }
 
-TEST_F(ArbLineSequenceTest, RangeFromPointZeroOnlyForAbsoluteLevels) {
-    const int32_t absolute = Store(Waveform({{0, 10.5}, {20 * kNs, 0}, {2000 * kNs, 0}}));
-    const int32_t relative = Store(Waveform({{0, 10.5}, {2000 * kNs, 0}}, 1, 0));
-    ASSERT_EQ(Build({absolute}, {1}), VI_SUCCESS);
-    EXPECT_EQ(channel->OutputRangeVolts, 40.0);
-    ASSERT_EQ(Build({relative}, {1}), VI_SUCCESS);
-    EXPECT_EQ(channel->OutputRangeVolts, 10.0);
+TEST_F(ArbLineSequenceTest, RangeFollowsThePlayedLevelInBothLevelModes) {
+    // Point 0 is an absolute level in both modes, and increments climb from
+    // it: a level the card plays above 10 V needs the 40 V range.
+    const struct {
+        const char* name;
+        ArbLineWaveform waveform;
+        double range;
+    } cases[] = {
+        {"10.5 V, absolute", Waveform({{0, 10.5}, {20 * kNs, 0}, {2000 * kNs, 0}}), 40.0},
+        {"10.5 V held, increments", Waveform({{0, 10.5}, {2000 * kNs, 0}}, 1), 40.0},
+        {"8 V + 3 V, increments", Waveform({{0, 8}, {100 * kNs, 3}, {200 * kNs, -3}}, 1), 40.0},
+        {"-8 V - 3 V, increments", Waveform({{0, -8}, {100 * kNs, -3}, {200 * kNs, 3}}, 1), 40.0},
+        {"8 V + 1.5 V, increments", Waveform({{0, 8}, {100 * kNs, 1.5}, {200 * kNs, -3}}, 1), 10.0},
+    };
+    for (const auto& c : cases) {
+        const int32_t handle = Store(c.waveform);
+        ASSERT_EQ(Build({handle}, {1}), VI_SUCCESS) << c.name;
+        EXPECT_EQ(channel->OutputRangeVolts, c.range) << c.name;
+    }
 }
 
 TEST_F(ArbLineSequenceTest, PointTotalIsLimitedTo1024) {
