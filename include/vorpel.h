@@ -719,11 +719,10 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetPulseWaveform(ViSession vi, ViConstStr
  * point. Returns 0 and leaves the channels committed; -4026 for a channel
  * without a waveform outside operation mode 3 and -4001 for a running
  * channel whose output is busy (neither recorded); -4021, -4022 or -4027
- * for a load, level or count the card cannot take (recorded) and -4026 are
- * found before anything is written, so the card and its relays stay as they
- * were; -4002 for a duration or delay the card cannot take (recorded,
- * nothing written for it); or the status of the failing register access
- * (recorded). */
+ * for a load, level or count the card cannot take, -4002 for a duration or
+ * output delay it cannot take (recorded) and -4026 are found before anything
+ * is written, so the card and its relays stay as they were; or the status
+ * of the failing register access (recorded). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CommitWithChannels(ViSession vi, ViConstString channelName);
 
 /* Starts the named channels: commits each idle one first (statuses as

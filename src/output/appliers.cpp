@@ -43,6 +43,28 @@ std::optional<int64_t> FiveNanosecondCount(double seconds, int64_t largest) {
     return RoundWithin(seconds * kNanosecondsPerSecond / kNanosecondsPerCount, 0, largest);
 }
 
+}  // namespace
+
+std::optional<int64_t> DurationCount(const ChannelContext& channel) {
+    return FiveNanosecondCount(RealValue(RecordOf(channel.attributes, VORPEL_ATTR_DURATION)),
+                               std::numeric_limits<int64_t>::max());
+}
+
+std::optional<int64_t> OutputDelayCount(const ChannelContext& channel) {
+    return FiveNanosecondCount(RealValue(RecordOf(channel.attributes, VORPEL_ATTR_OUTPUT_DELAY)),
+                               std::numeric_limits<uint32_t>::max());
+}
+
+std::optional<int64_t> BaseLevelCode(const ChannelContext& channel) {
+    // The raw level: calibration and load factor come with the download,
+    // which writes the same register again.
+    const double scale = UsesHighRange(channel.OutputRangeVolts) ? kCodesPerVolt40V : kCodesPerVolt10V;
+    const double volts = RealValue(RecordOf(channel.attributes, VORPEL_ATTR_OUTPUT_BASE_VOLTAGE));
+    return RoundWithin(volts * scale + kZeroCode, 0, kLargestCode);
+}
+
+namespace {
+
 // The frame every per-channel applier shares; `apply` converts and writes
 // one channel and returns a driver status.
 template <typename Apply>
@@ -138,8 +160,7 @@ ViStatus ApplyOperationMode(DriverSession& session, int32_t applyMode) {
 
 ViStatus ApplyDuration(DriverSession& session, int32_t applyMode) {
     return ForEachReadyChannel(session, applyMode, [&](int c) {
-        const std::optional<int64_t> count = FiveNanosecondCount(RealValue(Attribute(session, c, VORPEL_ATTR_DURATION)),
-                                                                 std::numeric_limits<int64_t>::max());
+        const std::optional<int64_t> count = DurationCount(session.channels[At(c)]);
         if (!count) {
             return VORPEL_ERROR_INVALID_VALUE;
         }
@@ -154,8 +175,7 @@ ViStatus ApplyDuration(DriverSession& session, int32_t applyMode) {
 
 ViStatus ApplyOutputDelay(DriverSession& session, int32_t applyMode) {
     return ForEachReadyChannel(session, applyMode, [&](int c) {
-        const std::optional<int64_t> count = FiveNanosecondCount(
-            RealValue(Attribute(session, c, VORPEL_ATTR_OUTPUT_DELAY)), std::numeric_limits<uint32_t>::max());
+        const std::optional<int64_t> count = OutputDelayCount(session.channels[At(c)]);
         if (!count) {
             return VORPEL_ERROR_INVALID_VALUE;
         }
@@ -165,18 +185,36 @@ ViStatus ApplyOutputDelay(DriverSession& session, int32_t applyMode) {
 
 ViStatus ApplyBaseVoltage(DriverSession& session, int32_t applyMode) {
     return ForEachReadyChannel(session, applyMode, [&](int c) {
-        // The raw level: calibration and load factor come with the download,
-        // which writes the same register again.
-        const double scale =
-            UsesHighRange(session.channels[At(c)].OutputRangeVolts) ? kCodesPerVolt40V : kCodesPerVolt10V;
-        const double volts = RealValue(Attribute(session, c, VORPEL_ATTR_OUTPUT_BASE_VOLTAGE));
-        const std::optional<int64_t> code = RoundWithin(volts * scale + kZeroCode, 0, kLargestCode);
+        const std::optional<int64_t> code = BaseLevelCode(session.channels[At(c)]);
         if (!code) {
             return VORPEL_ERROR_VOLTAGE_RANGE;
         }
         platform::TraceLine("Configure Base Value Hex : 0x%x\n", static_cast<unsigned>(*code));
         return Write(session, reg::kBaseLevel[At(c)], static_cast<uint32_t>(*code));
     });
+}
+
+// The values Commit re-applies that a register could refuse, with the
+// status of that refusal.
+struct DirtyValueCheck {
+    ViAttr id;
+    std::optional<int64_t> (*convert)(const ChannelContext&);
+    ViStatus refusal;
+};
+
+constexpr DirtyValueCheck kDirtyValueChecks[] = {
+    {VORPEL_ATTR_DURATION, DurationCount, VORPEL_ERROR_INVALID_VALUE},
+    {VORPEL_ATTR_OUTPUT_DELAY, OutputDelayCount, VORPEL_ERROR_INVALID_VALUE},
+    {VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, BaseLevelCode, VORPEL_ERROR_VOLTAGE_RANGE},
+};
+
+ViStatus CheckDirtyValues(const ChannelContext& channel) {
+    for (const DirtyValueCheck& check : kDirtyValueChecks) {
+        if (RecordOf(channel.attributes, check.id).dirty == 1 && !check.convert(channel)) {
+            return check.refusal;
+        }
+    }
+    return VI_SUCCESS;
 }
 
 ViStatus ApplySequenceCount(DriverSession& session, int32_t applyMode) {

@@ -3,6 +3,7 @@
 // ApplyMode 0 (what the Configure exports pass) they do nothing; Commit calls
 // them with ApplyMode 1 for the channels it re-applies.
 #include <cstdint>
+#include <optional>
 
 #include "frame/session.h"
 
@@ -27,6 +28,17 @@ ViStatus ApplyDuration(DriverSession& session, int32_t applyMode);
 ViStatus ApplyOutputDelay(DriverSession& session, int32_t applyMode);
 ViStatus ApplyBaseVoltage(DriverSession& session, int32_t applyMode);
 ViStatus ApplySequenceCount(DriverSession& session, int32_t applyMode);
+
+// What the duration, output-delay and base-level appliers would write for a
+// channel: nothing when the register cannot take the stored value.
+std::optional<int64_t> DurationCount(const ChannelContext& channel);
+std::optional<int64_t> OutputDelayCount(const ChannelContext& channel);
+std::optional<int64_t> BaseLevelCode(const ChannelContext& channel);
+
+// -4002 or -4022 when a dirty value Commit would re-apply has no register
+// value (the appliers' own refusals), 0 otherwise; touches nothing, so a
+// commit can refuse before its first write.
+ViStatus CheckDirtyValues(const ChannelContext& channel);
 
 // The shared synchronization register, from the first selected channel's
 // attributes; no ready check.

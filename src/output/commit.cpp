@@ -144,9 +144,12 @@ struct ChannelCommit {
 
 using ChannelCommits = std::array<ChannelCommit, kChannelCount>;
 
-// -4026 for a channel that needs a download but holds no waveform, or the
-// refusal of its download plan.
+// A dirty value no register can take, -4026 for a channel that needs a
+// download but holds no waveform, or the refusal of its download plan.
 ViStatus PlanChannelCommit(const ChannelContext& channel, ChannelCommit& commit) {
+    if (const ViStatus refused = CheckDirtyValues(channel); refused != VI_SUCCESS) {
+        return refused;
+    }
     if (IntValue(RecordOf(channel.attributes, VORPEL_ATTR_OPERATION_MODE)) == kOperationModeNoDownload) {
         commit.rangeOnly = true;
         commit.range40 = UsesHighRange(channel.OutputRangeVolts);

@@ -194,12 +194,24 @@ TEST_F(CommitTest, ARefusedDownloadWritesNothingAtAll) {
         {"repeat count beyond its field", [](ChannelContext& c) { c.patterns[0].RepeatCount = 0x200000; },
          VORPEL_ERROR_COUNT_RANGE},
         {"negative repeat count", [](ChannelContext& c) { c.patterns[0].RepeatCount = -1; }, VORPEL_ERROR_COUNT_RANGE},
+        {"negative duration", [](ChannelContext& c) { testing::SetReal(c, VORPEL_ATTR_DURATION, -1e-6); },
+         VORPEL_ERROR_INVALID_VALUE},
+        {"output delay beyond its count",
+         [](ChannelContext& c) {
+             testing::SetReal(c, VORPEL_ATTR_OUTPUT_DELAY, 30.0);
+             RecordOf(c.attributes, VORPEL_ATTR_OUTPUT_DELAY).dirty = 1;
+         },
+         VORPEL_ERROR_INVALID_VALUE},
+        {"base level without a code",
+         [](ChannelContext& c) { testing::SetReal(c, VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, 20.0); },
+         VORPEL_ERROR_VOLTAGE_RANGE},
     };
     for (const Spoil& spoil : spoils) {
         SCOPED_TRACE(spoil.name);
         Channel(0).g_KB_10V_k_single = 1.0;
         Channel(0).g_KB_10V_b_single = 0.0;
         testing::SetReal(Channel(0), VORPEL_ATTR_OUTPUT_IMPEDANCE, 1e6);
+        testing::SetReal(Channel(0), VORPEL_ATTR_OUTPUT_DELAY, 0.0);
         BuildPulse("0");
         ASSERT_EQ(Vorpel_ConfigureDuration(vi, "0", 2e-6), VI_SUCCESS);
         ASSERT_EQ(Vorpel_ConfigureOutputBaseVoltage(vi, "0", 1.0), VI_SUCCESS);
