@@ -156,7 +156,8 @@ class RefusedValuesTest(support.ChannelCase):
         channel.sequence([(numpy.int32(waveform.handle), numpy.int64(3))])
         channel.pulse_count = numpy.int64(7)
         channel.pulse_period = numpy.float64(4e-6)
-        self.assertEqual((channel.pulse_count, channel.pulse_period), (7, 4e-6))
+        channel.pulse_switch_sync = numpy.bool_(True)
+        self.assertEqual((channel.pulse_count, channel.pulse_period, channel.pulse_switch_sync), (7, 4e-6, True))
         with self.assertRaises(WaveformError):
             channel.pulse_count = numpy.int64(2**32 + 7)
 

@@ -73,8 +73,8 @@ def integer(value, name, ctype=_api.ViInt32, card=None, function=""):
 
 def boolean(value, name, function=""):
     """`value` as a ViBoolean: True, False, or an int within 0..65535."""
-    if isinstance(value, bool):
-        return value
+    if isinstance(value, bool) or type(value).__name__ == "bool_":  # numpy's bool, without importing numpy
+        return bool(value)
     return integer(value, name, _api.ViBoolean, None, function) != 0
 
 
