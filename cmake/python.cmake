@@ -17,12 +17,23 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/python/vorpel" DESTINATION "${VORPEL_PY
         PATTERN "__pycache__" EXCLUDE)
 install(FILES "${PROJECT_BINARY_DIR}/python/_installed.py" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}/vorpel")
 
-# pytest with the system interpreter, against the library just built. Not in
-# a sanitizer build: its library cannot be loaded into an interpreter that
-# was not started with the sanitizer runtime.
+# The package's tests with the system interpreter, against the library just
+# built: under pytest where the interpreter has it, otherwise under the
+# standard library's unittest (the tests are written for both, and skip what
+# needs a missing optional package, naming it). Not in a sanitizer build: its
+# library cannot be loaded into an interpreter that was not started with the
+# sanitizer runtime.
 if(VORPEL_BUILD_TESTS AND NOT VORPEL_SANITIZE)
+  execute_process(COMMAND "${VORPEL_PYTHON}" -c "import pytest"
+                  RESULT_VARIABLE python_has_pytest OUTPUT_QUIET ERROR_QUIET)
+  if(python_has_pytest EQUAL 0)
+    set(python_test_runner -m pytest -q -p no:cacheprovider)
+  else()
+    message(STATUS "Python package tests: pytest not found for ${VORPEL_PYTHON}, using unittest")
+    set(python_test_runner -m unittest discover -s)
+  endif()
   add_test(NAME python_package
-           COMMAND "${VORPEL_PYTHON}" -m pytest -q -p no:cacheprovider "${PROJECT_SOURCE_DIR}/python/tests")
+           COMMAND "${VORPEL_PYTHON}" ${python_test_runner} "${PROJECT_SOURCE_DIR}/python/tests")
   set_tests_properties(python_package PROPERTIES
                        LABELS python TIMEOUT 600 WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
                        ENVIRONMENT "VORPEL_LIBRARY=$<TARGET_FILE:vorpel>;PYTHONDONTWRITEBYTECODE=1;VORPEL_BUILD_DIR=${PROJECT_BINARY_DIR};VORPEL_CMAKE=${CMAKE_COMMAND}")

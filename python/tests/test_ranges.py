@@ -1,104 +1,165 @@
-"""Integers and booleans out of their C type's range (or the card's) are
-refused before they reach ctypes, which would otherwise keep their low bits
-and hand the library a different, valid value; a closed card refuses every
-call with SessionError."""
-import pytest
+"""Values the card cannot take are refused by name before they reach the
+library: integers out of their C type's range (ctypes would keep their low
+bits and hand the library a different, valid value), settings of the wrong
+type or outside the card's range, misspelt attributes; a closed card
+refuses every call with SessionError."""
+import unittest
 
+import support
 import vorpel
 from vorpel import SessionError, WaveformError
 
 RAMP = [(0, 0.0), (1e-6, 1.0)]
+NAN = float("nan")
 
 
-def _stored(ch):
-    return ch.arb(RAMP)
+def _set(name, value):
+    return lambda ch, w: setattr(ch, name, value)
 
 
-# (what is tried, the words of the refusal, what must be as it was after it)
+def _get(*names):
+    return lambda ch, w: tuple(getattr(ch, name) for name in names)
+
+
+# (case, what is tried, what it raises, the words of the refusal, what must
+# be as it was after it)
 CASES = [
     # a wrapped handle would free the waveform 2**32 below it
-    pytest.param(lambda ch, w: ch.remove([2**32 + w.handle]), "waveforms[0] 42949672",
-                 lambda ch, w: ch.sequence([(w, 1)]), id="remove-wrapped-handle"),
-    pytest.param(lambda ch, w: ch.remove([w.handle, -1]), "waveforms[1] -1 is outside 0..99",
-                 lambda ch, w: ch.sequence([(w, 1)]), id="remove-negative-handle"),
+    ("remove-wrapped-handle", lambda ch, w: ch.remove([2**32 + w.handle]), WaveformError, "waveforms[0] 42949672",
+     lambda ch, w: ch.sequence([(w, 1)])),
+    ("remove-negative-handle", lambda ch, w: ch.remove([w.handle, -1]), WaveformError,
+     "waveforms[1] -1 is outside 0..99", lambda ch, w: ch.sequence([(w, 1)])),
     # a wrapped repeat count would play once
-    pytest.param(lambda ch, w: ch.sequence([(w, 2**32 + 1)]), "entries[0] repeats 4294967297", None,
-                 id="sequence-wrapped-repeats"),
-    pytest.param(lambda ch, w: ch.sequence([(w, 1), (w, 2097152)]), "entries[1] repeats 2097152 is outside",
-                 None, id="sequence-repeats-beyond-the-card"),
-    pytest.param(lambda ch, w: ch.sequence([(2**32, 1)]), "entries[0] waveform 4294967296", None,
-                 id="sequence-wrapped-handle"),
+    ("sequence-wrapped-repeats", lambda ch, w: ch.sequence([(w, 2**32 + 1)]), WaveformError,
+     "entries[0] repeats 4294967297", None),
+    ("sequence-repeats-beyond-the-card", lambda ch, w: ch.sequence([(w, 1), (w, 2097152)]), WaveformError,
+     "entries[1] repeats 2097152 is outside", None),
+    ("sequence-wrapped-handle", lambda ch, w: ch.sequence([(2**32, 1)]), WaveformError,
+     "entries[0] waveform 4294967296", None),
     # a marker is 0 or 1; 65537 would be stored as 1, -1 as 65535
-    pytest.param(lambda ch, w: ch.arb([(0, 0.0, 65537), (1e-6, 1.0)]), "points[0] marker 65537", None,
-                 id="marker-65537"),
-    pytest.param(lambda ch, w: ch.arb([(0, 0.0, 1), (1e-6, 1.0, -1)]), "points[1] marker -1", None,
-                 id="marker-minus-1"),
-    pytest.param(lambda ch, w: ch.arb([(0, 0.0, 0.5), (1e-6, 1.0)]), "points[0] marker must be a whole number",
-                 None, id="marker-half"),
+    ("marker-65537", lambda ch, w: ch.arb([(0, 0.0, 65537), (1e-6, 1.0)]), WaveformError, "points[0] marker 65537",
+     None),
+    ("marker-minus-1", lambda ch, w: ch.arb([(0, 0.0, 1), (1e-6, 1.0, -1)]), WaveformError, "points[1] marker -1",
+     None),
+    ("marker-half", lambda ch, w: ch.arb([(0, 0.0, 0.5), (1e-6, 1.0)]), WaveformError,
+     "points[0] marker must be a whole number", None),
     # attributes: 2**32 + 7 would read back 7, a boolean 65536 False
-    pytest.param(lambda ch, w: setattr(ch, "pulse_count", 2**32 + 7), "pulse_count 4294967303",
-                 lambda ch, w: ch.pulse_count, id="int-attribute"),
-    pytest.param(lambda ch, w: setattr(ch, "sequence_count", -2**31 - 1), "sequence_count -2147483649",
-                 lambda ch, w: ch.sequence_count, id="int-attribute-below"),
-    pytest.param(lambda ch, w: setattr(ch, "output_enabled", 65536), "output_enabled 65536",
-                 lambda ch, w: ch.output_enabled, id="bool-attribute"),
-    pytest.param(lambda ch, w: setattr(ch, "pulse_switch_sync", -1), "pulse_switch_sync -1",
-                 lambda ch, w: ch.pulse_switch_sync, id="bool-attribute-negative"),
+    ("int-attribute", _set("pulse_count", 2**32 + 7), WaveformError, "pulse_count 4294967303", _get("pulse_count")),
+    ("int-attribute-below", _set("sequence_count", -2**31 - 1), WaveformError, "sequence_count -2147483649",
+     _get("sequence_count")),
+    ("bool-attribute", _set("output_enabled", 65536), WaveformError, "output_enabled 65536",
+     _get("output_enabled")),
+    ("bool-attribute-negative", _set("pulse_switch_sync", -1), WaveformError, "pulse_switch_sync -1",
+     _get("pulse_switch_sync")),
+    ("bool-attribute-text", _set("output_enabled", "yes"), TypeError, "output_enabled takes a whole number",
+     _get("output_enabled")),
+    # settings outside what the card takes, or of the wrong type
+    ("negative-load", _set("output_impedance", -5), WaveformError,
+     "output_impedance -5 is outside 0..1e+06 ohm, 0 excluded", _get("output_impedance")),
+    ("zero-load", _set("output_impedance", 0), WaveformError, "output_impedance 0 is outside",
+     _get("output_impedance")),
+    ("load-as-text", _set("output_impedance", "50"), TypeError, "output_impedance takes a number",
+     _get("output_impedance")),
+    ("period-too-short", _set("pulse_period", 30e-9), WaveformError, "pulse_period 3e-08 is outside 4e-08..10 s",
+     _get("pulse_period")),
+    ("period-not-a-number", _set("pulse_period", NAN), WaveformError, "pulse_period nan is outside",
+     _get("pulse_period")),
+    ("level-beyond-40V", _set("primary_pulse_level", 41.0), WaveformError,
+     "primary_pulse_level 41 is outside -40..40 V", _get("primary_pulse_level")),
+    ("width-none", _set("primary_pulse_width", None), TypeError, "primary_pulse_width takes a number",
+     _get("primary_pulse_width")),
+    ("negative-output-delay", _set("output_delay", -5e-9), WaveformError, "output_delay -5e-09 is outside 0..",
+     _get("output_delay")),
+    ("output-mode", _set("output_mode", 7), WaveformError, "output_mode 7 is not one of 6003, 6004",
+     _get("output_mode")),
+    ("pulse-type", _set("pulse_type", vorpel.OutputMode.PULSE), WaveformError, "pulse_type 6003 is not one of",
+     _get("pulse_type")),
+    ("operation-mode", _set("operation_mode", 4), WaveformError, "operation_mode 4 is outside 0..3",
+     _get("operation_mode")),
+    ("synchronization-mode", _set("synchronization_mode", 3), WaveformError, "synchronization_mode 3 is not one of",
+     _get("synchronization_mode")),
+    # the pulse builders check every value before storing any
+    ("pulse-count-wrapped", lambda ch, w: ch.pulse(count=2**32 + 1), WaveformError, "count 4294967297",
+     _get("pulse_count", "pulse_type")),
+    ("pulse-count-zero", lambda ch, w: ch.pulse(count=0), WaveformError, "count 0 is outside 1..1000000",
+     _get("pulse_count", "pulse_type")),
+    ("pulse-count-fraction", lambda ch, w: ch.pulse(level=1.0, count=2.5), WaveformError,
+     "count must be a whole number, not 2.5", _get("pulse_count", "primary_pulse_level")),
+    ("pulse-count-text", lambda ch, w: ch.pulse(count="3"), TypeError, "count takes a whole number",
+     _get("pulse_count")),
+    ("pulse-width-too-short", lambda ch, w: ch.pulse(level=1.0, width=5e-9), WaveformError,
+     "width 5e-09 is outside 1.25e-08..10 s", _get("primary_pulse_width", "primary_pulse_level")),
+    ("pulse-period-infinite", lambda ch, w: ch.pulse(level=1.0, period=float("inf")), WaveformError,
+     "period inf is outside", _get("pulse_period", "primary_pulse_level")),
+    ("double-pulse-edge", lambda ch, w: ch.double_pulse(dict(level=1.0), dict(leading_edge=1.0)), WaveformError,
+     "leading_edge 1 is outside 1e-08..0.4 s", _get("pulse_type", "primary_pulse_level")),
     # the other integer and boolean arguments
-    pytest.param(lambda ch, w: ch.pulse(count=2**32 + 1), "count 4294967297",
-                 lambda ch, w: (ch.pulse_count, ch.pulse_type), id="pulse-count-wrapped"),
-    pytest.param(lambda ch, w: ch.pulse(count=0), "count 0 is outside 1..1000000",
-                 lambda ch, w: (ch.pulse_count, ch.pulse_type), id="pulse-count-zero"),
-    pytest.param(lambda ch, w: ch.points(2**32), "pattern 4294967296", None, id="pattern-index"),
-    pytest.param(lambda ch, w: ch.relay(65536), "on 65536", None, id="relay"),
-    pytest.param(lambda ch, w: ch.card.synchronization(65536, 0), "bit31 65536",
-                 lambda ch, w: ch.synchronization_bit31, id="synchronization-bit"),
-    pytest.param(lambda ch, w: ch.card.synchronization(0, 0, mode=2**31), "mode 2147483648",
-                 lambda ch, w: ch.synchronization_mode, id="synchronization-mode"),
-    pytest.param(lambda ch, w: ch.card.error_text(2**31), "status 2147483648", None, id="status"),
+    ("pattern-index", lambda ch, w: ch.points(2**32), WaveformError, "pattern 4294967296", None),
+    ("relay", lambda ch, w: ch.relay(65536), WaveformError, "on 65536", None),
+    ("synchronization-bit", lambda ch, w: ch.card.synchronization(65536, 0), WaveformError, "bit31 65536",
+     _get("synchronization_bit31")),
+    ("synchronization-mode-argument", lambda ch, w: ch.card.synchronization(0, 0, mode=2**31), WaveformError,
+     "mode 2147483648", _get("synchronization_mode")),
+    ("status", lambda ch, w: ch.card.error_text(2**31), WaveformError, "status 2147483648", None),
     # the raw call: checked against the function's declared types
-    pytest.param(lambda ch, w: ch.card.call("Vorpel_ConfigurePulseCount", b"0", 2**32 + 5),
-                 "argument 3 of Vorpel_ConfigurePulseCount 4294967301", lambda ch, w: ch.pulse_count,
-                 id="raw-call"),
-    pytest.param(lambda ch, w: vorpel.sim.open(reset=65536), "reset 65536", None, id="open-reset"),
+    ("raw-call", lambda ch, w: ch.card.call("Vorpel_ConfigurePulseCount", b"0", 2**32 + 5), WaveformError,
+     "argument 3 of Vorpel_ConfigurePulseCount 4294967301", _get("pulse_count")),
+    ("open-reset", lambda ch, w: vorpel.sim.open(reset=65536), WaveformError, "reset 65536", None),
+    # a misspelt setting would otherwise become a new attribute, unplayed
+    ("channel-typo", _set("pulse_perod", 1e-6), AttributeError, "'pulse_perod' (did you mean 'pulse_period'?)",
+     _get("pulse_period")),
+    ("card-typo", lambda ch, w: setattr(ch.card, "resouce", "PXI1::0::INSTR"), AttributeError, "'resouce'", None),
+    ("waveform-typo", lambda ch, w: setattr(w, "handel", 3), AttributeError, "'handel'", None),
 ]
 
 
-@pytest.mark.parametrize("attempt, words, unchanged", CASES)
-def test_an_out_of_range_integer_is_refused_by_name(channel, attempt, words, unchanged):
-    waveform = _stored(channel)
-    before = unchanged(channel, waveform) if unchanged else None
-    with pytest.raises(WaveformError) as raised:
-        attempt(channel, waveform)
-    assert isinstance(raised.value, ValueError)
-    assert words in raised.value.message
-    assert raised.value.last_error is None, "nothing reached the library"
-    if unchanged:
-        assert unchanged(channel, waveform) == before
-    channel.remove([waveform])
+class RefusedValuesTest(support.ChannelCase):
+    def test_a_value_the_card_cannot_take_is_refused_by_name(self):
+        for case, attempt, family, words, unchanged in CASES:
+            with self.subTest(case=case):
+                self.restore()
+                waveform = self.channel.arb(RAMP)
+                before = unchanged(self.channel, waveform) if unchanged else None
+                with self.assertRaises(family) as raised:
+                    attempt(self.channel, waveform)
+                self.assertIn(words, str(raised.exception))
+                if isinstance(raised.exception, WaveformError):
+                    self.assertIsInstance(raised.exception, ValueError)
+                self.assertIsNone(self.card.last_error, "nothing reached the library")
+                if unchanged:
+                    self.assertEqual(unchanged(self.channel, waveform), before)
 
+    def test_the_ends_of_each_range_and_whole_floats_still_pass(self):
+        channel = self.channel
+        # points as a float array gives them: the marker 1.0 is the marker 1
+        waveform = channel.arb([(0.0, 0.0, 1.0), (1e-6, 1.0, False)])
+        channel.sequence([(waveform.handle, 2097151)])
+        self.assertEqual(channel.points(0)[0][2], 1)
+        ends = [("output_enabled", 65535, True), ("pulse_switch_sync", 0, False), ("pulse_count", 1000000, 1000000),
+                ("sequence_count", -2**31, -2**31), ("output_impedance", 1e6, 1e6), ("output_impedance", 1, 1.0),
+                ("pulse_period", 40e-9, 40e-9), ("pulse_period", 10, 10.0), ("primary_pulse_base_level", -40, -40.0),
+                ("primary_pulse_level", 40.0, 40.0), ("operation_mode", 3, 3), ("output_delay", 0, 0.0),
+                ("output_mode", vorpel.OutputMode.ALWG, vorpel.OutputMode.ALWG),
+                ("synchronization_mode", 6008, vorpel.SynchronizationMode.MODE_3)]
+        for name, value, read_back in ends:
+            with self.subTest(name=name, value=value):
+                setattr(channel, name, value)
+                self.assertEqual(getattr(channel, name), read_back)
+        self.assertIs(channel.output_mode, vorpel.OutputMode.ALWG)
 
-def test_the_ends_of_each_range_and_whole_floats_still_pass(channel):
-    # points as a float array gives them: the marker 1.0 is the marker 1
-    waveform = channel.arb([(0.0, 0.0, 1.0), (1e-6, 1.0, False)])
-    channel.sequence([(waveform.handle, 2097151)])
-    assert channel.points(0)[0][2] == 1
-    channel.output_enabled = 65535
-    channel.pulse_switch_sync = 0
-    channel.pulse_count = 1000000
-    channel.sequence_count = -2**31
-    assert (channel.output_enabled, channel.pulse_switch_sync) == (True, False)
-    assert (channel.pulse_count, channel.sequence_count) == (1000000, -2**31)
+    @support.skip_unless_module("numpy", "python3-numpy")
+    def test_numpy_numbers_pass_as_their_values(self):
+        import numpy
 
-
-def test_numpy_integers_pass_as_their_values(channel):
-    numpy = pytest.importorskip("numpy", reason="python3-numpy is optional")
-    waveform = channel.arb(numpy.array([[0.0, 0.0, 1.0], [1e-6, 1.0, 0.0]]))
-    channel.sequence([(numpy.int32(waveform.handle), numpy.int64(3))])
-    channel.pulse_count = numpy.int64(7)
-    assert channel.pulse_count == 7
-    with pytest.raises(WaveformError):
-        channel.pulse_count = numpy.int64(2**32 + 7)
+        channel = self.channel
+        waveform = channel.arb(numpy.array([[0.0, 0.0, 1.0], [1e-6, 1.0, 0.0]]))
+        channel.sequence([(numpy.int32(waveform.handle), numpy.int64(3))])
+        channel.pulse_count = numpy.int64(7)
+        channel.pulse_period = numpy.float64(4e-6)
+        channel.pulse_switch_sync = numpy.bool_(True)
+        self.assertEqual((channel.pulse_count, channel.pulse_period, channel.pulse_switch_sync), (7, 4e-6, True))
+        with self.assertRaises(WaveformError):
+            channel.pulse_count = numpy.int64(2**32 + 7)
 
 
 CLOSED = [
@@ -119,10 +180,12 @@ CLOSED = [
 ]
 
 
-@pytest.mark.parametrize("use", CLOSED)
-def test_every_call_on_a_closed_card_raises_session_error(use):
-    card = vorpel.sim.open(reset=False)
-    card.close()
-    with pytest.raises(SessionError) as raised:
-        use(card)
-    assert raised.value.code == vorpel.VORPEL_ERROR_DEVICE_NOT_FOUND
+class ClosedCardTest(unittest.TestCase):
+    def test_every_call_on_a_closed_card_raises_session_error(self):
+        for position, use in enumerate(CLOSED):
+            with self.subTest(case=position):
+                card = vorpel.sim.open(reset=False)
+                card.close()
+                with self.assertRaises(SessionError) as raised:
+                    use(card)
+                self.assertEqual(raised.exception.code, vorpel.constants.VORPEL_ERROR_DEVICE_NOT_FOUND)

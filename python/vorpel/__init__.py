@@ -9,20 +9,34 @@ generator card, over ctypes.
 
 Every non-zero status raises VorpelError (SessionError, WaveformError,
 VisaError). vorpel.sim opens the simulated card; vorpel.constants holds the
-header's constants, also available here.
+header's constants (OutputMode, PulseType and SynchronizationMode are also
+here). The library's trace lines are off unless VORPEL_TRACE is set or the
+first open asks for them (trace=True).
 """
-from .constants import *  # noqa: F401,F403 - the header's names, as in C
-from .errors import VorpelError, SessionError, WaveformError, VisaError, status_name
-from ._loader import LibraryNotFoundError, library
-from .card import Card, open
-from .channel import Channel, Waveform
-from . import constants, sim
+from . import _trace
+
+_trace.quiet_by_default()  # before anything can load the library
+
+from .constants import OutputMode, PulseType, SynchronizationMode  # noqa: E402
+from .errors import VorpelError, SessionError, WaveformError, VisaError, status_name  # noqa: E402
+from ._loader import LibraryNotFoundError, library  # noqa: E402
+from .card import Card, open  # noqa: E402
+from .channel import Channel, Waveform  # noqa: E402
+from . import constants, sim  # noqa: E402
 
 __version__ = "1.1.1381"
 
 __all__ = ["open", "Card", "Channel", "Waveform", "VorpelError", "SessionError", "WaveformError", "VisaError",
-           "LibraryNotFoundError", "status_name", "library", "library_version", "sim", "constants"] + [
-    name for name in dir(constants) if name.startswith("VORPEL_")]
+           "LibraryNotFoundError", "status_name", "library", "library_version", "sim", "constants",
+           "OutputMode", "PulseType", "SynchronizationMode"]
+
+
+def __getattr__(name):
+    # The header's names were once all here (vorpel.VORPEL_...): they still
+    # resolve, from vorpel.constants, without filling dir(vorpel).
+    if name.startswith("VORPEL_") and hasattr(constants, name):
+        return getattr(constants, name)
+    raise AttributeError("module 'vorpel' has no attribute %r" % name)
 
 
 def library_version():

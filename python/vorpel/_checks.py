@@ -7,7 +7,13 @@ and against the card's own range where the header states one, and a value
 outside raises WaveformError (a ValueError) naming the argument, with the
 status the header gives for such a value (-4002 where it gives none).
 Nothing reaches the library then.
+
+The settings (channel properties, pulse values) are checked further, against
+the Range the card takes for each: a value of the wrong type raises
+TypeError, one outside its Range WaveformError, both naming the setting and
+the range.
 """
+import math
 import numbers
 import operator
 
@@ -43,10 +49,9 @@ def _whole(value, name, function):
         return operator.index(value)
     except TypeError:
         pass
-    try:
-        number = float(value)
-    except (TypeError, ValueError):
-        raise _refused(function, "%s must be a whole number, not %r" % (name, value)) from None
+    if isinstance(value, (str, bytes)) or not isinstance(value, numbers.Real):
+        raise TypeError("%s takes a whole number, not %r" % (name, value))
+    number = float(value)
     if not number.is_integer():
         raise _refused(function, "%s must be a whole number, not %r" % (name, value))
     return int(number)
@@ -68,8 +73,8 @@ def integer(value, name, ctype=_api.ViInt32, card=None, function=""):
 
 def boolean(value, name, function=""):
     """`value` as a ViBoolean: True, False, or an int within 0..65535."""
-    if isinstance(value, bool):
-        return value
+    if isinstance(value, bool) or type(value).__name__ == "bool_":  # numpy's bool, without importing numpy
+        return bool(value)
     return integer(value, name, _api.ViBoolean, None, function) != 0
 
 
@@ -83,3 +88,74 @@ def arguments(function, args):
     for position, (value, ctype) in enumerate(zip(args, _ARGTYPES[function][1:]), start=2):
         if isinstance(value, numbers.Integral) and ctype in _C_RANGES:
             integer(value, "argument %d of %s" % (position, function), ctype, None, function)
+
+
+class Range:
+    """The values a setting takes: low..high (high None: no upper bound; low
+    itself excluded when `above`), or one of `choices`; `unit` for the
+    message."""
+
+    def __init__(self, low=None, high=None, unit="", above=False, choices=None,
+                 status=_c.VORPEL_ERROR_INVALID_VALUE):
+        self.low, self.high, self.unit, self.above, self.choices = low, high, unit, above, choices
+        self.status = status  # what the library returns for a value outside
+
+    def __contains__(self, number):
+        if self.choices is not None:
+            return number in self.choices
+        if number < self.low or (self.above and number == self.low):
+            return False
+        return self.high is None or number <= self.high
+
+    def __str__(self):
+        unit = " " + self.unit if self.unit else ""
+        if self.choices is not None:
+            return "one of " + ", ".join(_number(c) for c in self.choices)
+        high = "inf" if self.high is None else _number(self.high)
+        excluded = ", %s excluded" % _number(self.low) if self.above else ""
+        return "%s..%s%s%s" % (_number(self.low), high, unit, excluded)
+
+
+def _number(value):
+    return "%d" % value if isinstance(value, int) else "%g" % value
+
+
+def _outside(number, name, valid, function):
+    where = "is not" if valid.choices is not None else "is outside"
+    return WaveformError(valid.status, "%s %s %s %s" % (name, _number(number), where, valid), None, function)
+
+
+def real(value, name, valid, function=""):
+    """`value` as a finite float within the Range `valid`: TypeError for
+    anything but a real number, WaveformError (a ValueError) outside."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError("%s takes a number (%s), not %r" % (name, valid, value))
+    number = float(value)
+    if not math.isfinite(number) or number not in valid:
+        raise _outside(number, name, valid, function)
+    return number
+
+
+def within(value, name, valid, function=""):
+    """An integer setting: integer() and then within the Range `valid`."""
+    number = integer(value, name, _api.ViInt32, None, function)
+    if valid is not None and number not in valid:
+        raise _outside(number, name, valid, function)
+    return number
+
+
+# What the card takes for each kind of value (volts at the load, seconds).
+LEVEL = Range(-40.0, 40.0, "V")
+TIME = Range(0.0, None, "s")
+DELAY = Range(0.0, 9.999, "s")
+WIDTH = Range(12.5e-9, 10.0, "s")
+EDGE = Range(10e-9, 0.4, "s")
+PERIOD = Range(40e-9, 10.0, "s")
+LOAD = Range(0.0, 1e6, "ohm", above=True)
+OUTPUT_DELAY = Range(0.0, (2**32 - 1) * 5e-9, "s")  # a 32-bit count of 5 ns
+COUNT = Range(PULSE_COUNT[0], PULSE_COUNT[1], status=PULSE_COUNT[2])
+OPERATION_MODE = Range(0, 3)
+OUTPUT_MODES = Range(choices=(_c.VORPEL_VAL_OUTPUT_MODE_PULSE, _c.VORPEL_VAL_OUTPUT_MODE_ALWG))
+PULSE_TYPES = Range(choices=(_c.VORPEL_VAL_PULSE_TYPE_SINGLE, _c.VORPEL_VAL_PULSE_TYPE_DOUBLE))
+SYNCHRONIZATION_MODES = Range(choices=tuple(range(_c.VORPEL_VAL_SYNCHRONIZATION_MODE_0,
+                                                  _c.VORPEL_VAL_SYNCHRONIZATION_MODE_3 + 1)))

@@ -3,11 +3,12 @@ calibration and the firmware update."""
 import ctypes
 import os
 
-from . import _api, _checks, _loader
+from . import _api, _checks, _loader, _trace
 from . import constants as _c
 from .errors import SessionError, error_class, status_name
 from .channel import Channel
 from ._progress import forward_progress
+from ._strict import Strict
 
 
 def _text(value):
@@ -28,20 +29,27 @@ def raise_for_status(status, function, card=None):
         if last_error is not None and last_error[0] == status:
             message = last_error[1]
         else:
+            # A failure the library did not record: what it holds belongs
+            # to an earlier call.
+            last_error = None
             message = card.error_text(status)
     if not message:
         message = status_name(status)
     raise error_class(status)(status, message, last_error, function)
 
 
-class Card:
+class Card(Strict):
     """An open session on the card. Use it as a context manager, or call
-    close(). Channels are card.channel(0) and card.channel(1)."""
+    close(). Channels are card.channel(0) and card.channel(1); a name the
+    card does not have is refused."""
 
-    def __init__(self, handle, resource, library=None):
+    __slots__ = ("_lib", "_handle", "resource", "_channel_list", "_channels")
+
+    def __init__(self, handle, resource, library=None, channels=""):
         self._lib = library or _loader.library()
         self._handle = handle
         self.resource = resource
+        self._channel_list = _text(channels)  # the session's channels, as opened
         self._channels = (Channel(self, 0), Channel(self, 1))
 
     # ------------------------------------------------------------ lifecycle
@@ -132,6 +140,34 @@ class Card:
         """Both channels, (channel 0, channel 1)."""
         return self._channels
 
+    def commit(self):
+        """Downloads the settings and patterns of the session's channels
+        (both unless it was opened for one), channel 0 first."""
+        self.call("Vorpel_CommitWithChannels", self._channel_list)
+
+    def initiate(self):
+        """Starts the session's channels, committing each idle one first."""
+        self.call("Vorpel_InitiateWithChannels", self._channel_list)
+
+    def abort(self):
+        """Stops the session's channels: relays off, then the stop strobe."""
+        self.call("Vorpel_AbortWithChannels", self._channel_list)
+
+    def snapshot(self):
+        """Every setting of each channel the session has, as a plain dict
+        {"resource": ..., "channels": {0: {property: value}, 1: {...}}} of
+        ints, floats, bools and strings (for a lab notebook or json.dump)."""
+        self._require_open("Vorpel_GetAttribute")
+        channels = {}
+        for channel in self._channels:
+            try:
+                channels[channel.index] = channel.settings()
+            except SessionError as error:
+                if error.code != _c.VORPEL_ERROR_DEVICE_NOT_FOUND:
+                    raise
+                # a channel the session was not opened for
+        return {"resource": self.resource, "channels": channels}
+
     def reset(self):
         """Resets both channels and reloads the calibration (touches the card)."""
         self.call("Vorpel_ResetDevice")
@@ -202,6 +238,10 @@ class Card:
         taken off standard output. A failure part-way leaves the flash
         part-written."""
         encoded = os.fsencode(path)
+        if progress is not None and not _trace.reaches_standard_output():
+            raise ValueError("update progress comes from the library's progress lines, and this process's go "
+                             "elsewhere (VORPEL_TRACE=%s): pass trace=True to the process's first open, or "
+                             "update without progress" % os.environ.get(_trace.VARIABLE))
         if progress is None:
             self.call("Vorpel_OnlineUpdate_U45", encoded)
             return
@@ -212,13 +252,20 @@ class Card:
         forward_progress(lambda: self.call("Vorpel_OnlineUpdate_U45", encoded), progress, total)
 
 
-def open(resource, channels="", reset=True, card_class=Card):  # noqa: A001 - the package's verb
+def open(resource, channels="", reset=True, trace=False, card_class=Card):  # noqa: A001 - the package's verb
     """Opens a session on the card named `resource` (e.g. "PXI0::10::INSTR")
     for the channels in `channels` ("" both, "0", "1", "0,1"). With reset the
     card is brought up (1.2 s or more). Returns a Card; raises VorpelError
     (VisaError -5071 when no VISA library loads, SessionError -4005 when the
-    instrument is not this card)."""
+    instrument is not this card).
+
+    trace=True shows the library's trace lines (what it writes to the card)
+    on standard output. The destination is chosen once per process: the
+    first open decides, unless VORPEL_TRACE was set before the import;
+    trace=True on a later open of a quiet process warns and changes
+    nothing."""
     reset = _checks.boolean(reset, "reset", "Vorpel_InitializeWithChannels")
+    _trace.before_open(trace)
     library = _loader.library()
     handle = _api.ViSession(0)
     status = library.Vorpel_InitializeWithChannels(
@@ -226,7 +273,7 @@ def open(resource, channels="", reset=True, card_class=Card):  # noqa: A001 - th
     )
     if status != 0 and handle.value == 0:
         raise_for_status(status, "Vorpel_InitializeWithChannels")
-    card = card_class(handle.value, resource, library)
+    card = card_class(handle.value, resource, library, channels)
     if status != 0:
         # A failed bring-up leaves the session open to be examined; the
         # caller gets no object, so it is closed here.

@@ -1,22 +1,27 @@
 """A channel of the card: its attributes as properties in SI units, the
 waveform builders and run control."""
 import ctypes
+import enum
 import functools
 import time
 
 from . import _api, _checks
 from . import constants as _c
+from ._strict import Strict
 
 _BOOL, _INT, _REAL = "ViBoolean", "ViInt32", "ViReal64"
 
 
 class _Attribute:
-    """A per-channel attribute as a property; setting only stores it (the
-    next commit or build uses it)."""
+    """A per-channel attribute as a property; setting checks the value's
+    type and range (`valid`, a _checks.Range) and only stores it (the next
+    commit or build uses it)."""
 
-    def __init__(self, attribute_id, kind, doc):
+    def __init__(self, attribute_id, kind, doc, valid=None, enum=None):
         self.id = attribute_id
         self.kind = kind
+        self.valid = valid
+        self.enum = enum
         self.__doc__ = doc
 
     def __set_name__(self, owner, name):
@@ -27,17 +32,21 @@ class _Attribute:
             return self
         value = getattr(_api, self.kind)()
         channel.card.call("Vorpel_GetAttribute" + self.kind, channel.name, self.id, ctypes.byref(value))
-        return bool(value.value) if self.kind == _BOOL else value.value
+        if self.kind == _BOOL:
+            return bool(value.value)
+        if self.enum is not None and value.value in self.valid:
+            return self.enum(value.value)
+        return value.value
 
     def __set__(self, channel, value):
         function = "Vorpel_SetAttribute" + self.kind
         channel.card._require_open(function)
         if self.kind == _REAL:
-            value = float(value)
+            value = _checks.real(value, self.name, self.valid, function)
         elif self.kind == _BOOL:
             value = _checks.boolean(value, self.name, function)
         else:
-            value = _checks.integer(value, self.name, _api.ViInt32, None, function)
+            value = _checks.within(value, self.name, self.valid, function)
         channel.card.call(function, channel.name, self.id, value)
 
 
@@ -63,8 +72,10 @@ def _points(points):
     return rows
 
 
-class Waveform:
+class Waveform(Strict):
     """An arbitrary linear waveform stored in a channel (handle 0..99)."""
+
+    __slots__ = ("channel", "handle")
 
     def __init__(self, channel, handle):
         self.channel = channel
@@ -74,9 +85,12 @@ class Waveform:
         return "<vorpel.Waveform %d on channel %d>" % (self.handle, self.channel.index)
 
 
-class Channel:
+class Channel(Strict):
     """Channel 0 or 1 of an open Card. Levels are volts at the load given by
-    output_impedance; times are seconds."""
+    output_impedance; times are seconds. Assigning a property checks the
+    value's type and range; a name the channel does not have is refused."""
+
+    __slots__ = ("card", "index", "name")
 
     # fmt: off
     output_enabled = _Attribute(_c.VORPEL_ATTR_OUTPUT_ENABLED, _BOOL, "Output enabled (bool); stored only.")
@@ -86,31 +100,31 @@ class Channel:
     pulse_switch_normal = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_NORMAL, _BOOL, "Idle state of the pulse-switch output (bool).")
     synchronization_bit31 = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_BIT31, _BOOL, "Synchronization flag bit 31 (bool); written at commit.")
     synchronization_bit30 = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_BIT30, _BOOL, "Synchronization flag bit 30 (bool); written at commit.")
-    operation_mode = _Attribute(_c.VORPEL_ATTR_OPERATION_MODE, _INT, "Operation mode 0..3 (int); written at commit.")
-    output_mode = _Attribute(_c.VORPEL_ATTR_OUTPUT_MODE, _INT, "VORPEL_VAL_OUTPUT_MODE_PULSE or _ALWG (int); written at commit.")
-    pulse_type = _Attribute(_c.VORPEL_ATTR_PULSE_TYPE, _INT, "VORPEL_VAL_PULSE_TYPE_SINGLE or _DOUBLE (int).")
+    operation_mode = _Attribute(_c.VORPEL_ATTR_OPERATION_MODE, _INT, "Operation mode 0..3 (int); written at commit.", _checks.OPERATION_MODE)
+    output_mode = _Attribute(_c.VORPEL_ATTR_OUTPUT_MODE, _INT, "OutputMode.PULSE or OutputMode.ALWG; written at commit.", _checks.OUTPUT_MODES, _c.OutputMode)
+    pulse_type = _Attribute(_c.VORPEL_ATTR_PULSE_TYPE, _INT, "PulseType.SINGLE or PulseType.DOUBLE.", _checks.PULSE_TYPES, _c.PulseType)
     sequence_count = _Attribute(_c.VORPEL_ATTR_SEQUENCE_COUNT, _INT, "Sequence count (int); written at commit.")
-    pulse_count = _Attribute(_c.VORPEL_ATTR_PULSE_COUNT, _INT, "Times the pulse pattern repeats, 1..1000000 (int).")
-    synchronization_mode = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_MODE, _INT, "VORPEL_VAL_SYNCHRONIZATION_MODE_0..3 (int).")
-    output_impedance = _Attribute(_c.VORPEL_ATTR_OUTPUT_IMPEDANCE, _REAL, "Load the levels are given at, ohms (1e6: open load).")
-    duration = _Attribute(_c.VORPEL_ATTR_DURATION, _REAL, "Duration, seconds; written at commit in 5 ns steps.")
-    primary_pulse_base_level = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL, _REAL, "Primary pulse base level, volts at the load.")
-    primary_pulse_level = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_LEVEL, _REAL, "Primary pulse level, volts at the load.")
-    primary_pulse_delay = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_DELAY, _REAL, "Primary pulse delay, seconds (2.5 ns grid).")
-    primary_pulse_width = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_WIDTH, _REAL, "Primary pulse width, seconds (2.5 ns grid).")
-    primary_pulse_leading_edge = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_LEADING_EDGE, _REAL, "Primary pulse 10-90 % leading edge, seconds (2 ns grid).")
-    primary_pulse_trailing_edge = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_TRAILING_EDGE, _REAL, "Primary pulse 10-90 % trailing edge, seconds (2 ns grid).")
-    additional_pulse_base_level = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_BASE_LEVEL, _REAL, "Additional pulse base level, volts at the load.")
-    additional_pulse_level = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_LEVEL, _REAL, "Additional pulse level, volts at the load.")
-    additional_pulse_delay = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_DELAY, _REAL, "Additional pulse delay, seconds.")
-    additional_pulse_width = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_WIDTH, _REAL, "Additional pulse width, seconds.")
-    additional_pulse_leading_edge = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_LEADING_EDGE, _REAL, "Additional pulse leading edge, seconds.")
-    additional_pulse_trailing_edge = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_TRAILING_EDGE, _REAL, "Additional pulse trailing edge, seconds.")
-    pulse_period = _Attribute(_c.VORPEL_ATTR_PULSE_PERIOD, _REAL, "Pulse period, seconds (40 ns .. 10 s, 5 ns grid).")
-    pulse_switch_delay = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_DELAY, _REAL, "Start of the pulse-switch window, seconds.")
-    pulse_switch_width = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_WIDTH, _REAL, "Length of the pulse-switch window, seconds.")
-    output_delay = _Attribute(_c.VORPEL_ATTR_OUTPUT_DELAY, _REAL, "Output delay, seconds; written at commit in 5 ns steps.")
-    output_base_voltage = _Attribute(_c.VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, _REAL, "Base voltage, volts (uncalibrated); written at commit.")
+    pulse_count = _Attribute(_c.VORPEL_ATTR_PULSE_COUNT, _INT, "Times the pulse pattern repeats, 1..1000000 (int).", _checks.COUNT)
+    synchronization_mode = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_MODE, _INT, "SynchronizationMode.MODE_0..MODE_3 (0 until set).", _checks.SYNCHRONIZATION_MODES, _c.SynchronizationMode)
+    output_impedance = _Attribute(_c.VORPEL_ATTR_OUTPUT_IMPEDANCE, _REAL, "Load the levels are given at, ohms, more than 0 and at most 1e6 (1e6: open load).", _checks.LOAD)
+    duration = _Attribute(_c.VORPEL_ATTR_DURATION, _REAL, "Duration, seconds; written at commit in 5 ns steps.", _checks.TIME)
+    primary_pulse_base_level = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL, _REAL, "Primary pulse base level, volts at the load.", _checks.LEVEL)
+    primary_pulse_level = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_LEVEL, _REAL, "Primary pulse level, volts at the load.", _checks.LEVEL)
+    primary_pulse_delay = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_DELAY, _REAL, "Primary pulse delay, seconds (2.5 ns grid).", _checks.DELAY)
+    primary_pulse_width = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_WIDTH, _REAL, "Primary pulse width, seconds (2.5 ns grid).", _checks.WIDTH)
+    primary_pulse_leading_edge = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_LEADING_EDGE, _REAL, "Primary pulse 10-90 % leading edge, seconds (2 ns grid).", _checks.EDGE)
+    primary_pulse_trailing_edge = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_TRAILING_EDGE, _REAL, "Primary pulse 10-90 % trailing edge, seconds (2 ns grid).", _checks.EDGE)
+    additional_pulse_base_level = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_BASE_LEVEL, _REAL, "Additional pulse base level, volts at the load.", _checks.LEVEL)
+    additional_pulse_level = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_LEVEL, _REAL, "Additional pulse level, volts at the load.", _checks.LEVEL)
+    additional_pulse_delay = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_DELAY, _REAL, "Additional pulse delay, seconds.", _checks.DELAY)
+    additional_pulse_width = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_WIDTH, _REAL, "Additional pulse width, seconds.", _checks.WIDTH)
+    additional_pulse_leading_edge = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_LEADING_EDGE, _REAL, "Additional pulse leading edge, seconds.", _checks.EDGE)
+    additional_pulse_trailing_edge = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_TRAILING_EDGE, _REAL, "Additional pulse trailing edge, seconds.", _checks.EDGE)
+    pulse_period = _Attribute(_c.VORPEL_ATTR_PULSE_PERIOD, _REAL, "Pulse period, seconds (40 ns .. 10 s, 5 ns grid).", _checks.PERIOD)
+    pulse_switch_delay = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_DELAY, _REAL, "Start of the pulse-switch window, seconds.", _checks.TIME)
+    pulse_switch_width = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_WIDTH, _REAL, "Length of the pulse-switch window, seconds.", _checks.TIME)
+    output_delay = _Attribute(_c.VORPEL_ATTR_OUTPUT_DELAY, _REAL, "Output delay, seconds; written at commit in 5 ns steps.", _checks.OUTPUT_DELAY)
+    output_base_voltage = _Attribute(_c.VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, _REAL, "Base voltage, volts (uncalibrated); written at commit.", _checks.LEVEL)
     # fmt: on
 
     def __init__(self, card, index):
@@ -124,6 +138,15 @@ class Channel:
     def _call(self, function, *args):
         self.card.call(function, self.name, *args)
 
+    def settings(self):
+        """Every attribute of the channel as {property name: value}, in plain
+        Python types (ints, floats, bools)."""
+        values = {}
+        for name in _SETTINGS:
+            value = getattr(self, name)
+            values[name] = int(value) if isinstance(value, enum.IntEnum) else value
+        return values
+
     # ------------------------------------------------------------ waveforms
     @_session_first
     def pulse(self, level=0.5, width=5e-7, base=0.0, delay=0.0, leading_edge=1e-7, trailing_edge=1e-7,
@@ -133,10 +156,10 @@ class Channel:
         period in seconds and count (repeats) if given, else as stored.
         Touches no register: commit() or initiate() downloads it. Raises
         WaveformError for a pulse the card cannot play."""
-        count = _pulse_count(count)
+        values = _pulse_values(level, width, base, delay, leading_edge, trailing_edge)
+        period, count = _period(period), _pulse_count(count)
         self._call("Vorpel_ConfigurePulseType", _c.VORPEL_VAL_PULSE_TYPE_SINGLE)
-        self._configure_pulse("Vorpel_ConfigurePrimaryPulse", base, level, delay, width, leading_edge,
-                              trailing_edge)
+        self._configure_pulse("Vorpel_ConfigurePrimaryPulse", *values)
         self._build(period, count)
 
     @_session_first
@@ -145,22 +168,26 @@ class Channel:
         tuples in the order base, level, delay, width, leading_edge,
         trailing_edge) of pulse() arguments; their levels add. Period in
         seconds and count as in pulse()."""
-        count = _pulse_count(count)
-        self._call("Vorpel_ConfigurePulseType", _c.VORPEL_VAL_PULSE_TYPE_DOUBLE)
-        for function, values in (("Vorpel_ConfigurePrimaryPulse", primary),
-                                 ("Vorpel_ConfigureAdditionalPulse", additional)):
+        pulses = []
+        for values in (primary, additional):
             if isinstance(values, dict):
-                values = _pulse_values(**values)
+                pulses.append(_pulse_values(**values))
+            else:
+                base, level, delay, width, leading_edge, trailing_edge = values
+                pulses.append(_pulse_values(level, width, base, delay, leading_edge, trailing_edge))
+        period, count = _period(period), _pulse_count(count)
+        self._call("Vorpel_ConfigurePulseType", _c.VORPEL_VAL_PULSE_TYPE_DOUBLE)
+        for function, values in zip(("Vorpel_ConfigurePrimaryPulse", "Vorpel_ConfigureAdditionalPulse"), pulses):
             self._configure_pulse(function, *values)
         self._build(period, count)
 
-    def _configure_pulse(self, function, base, level, delay, width, leading_edge, trailing_edge):
-        self._call(function, *[float(v) for v in (base, level, delay, width, leading_edge, trailing_edge)])
+    def _configure_pulse(self, function, *values):
+        self._call(function, *values)
 
     def _build(self, period, count):
         self._call("Vorpel_ConfigureOutputMode", _c.VORPEL_VAL_OUTPUT_MODE_PULSE)
         if period is not None:
-            self._call("Vorpel_ConfigurePulsePeriod", float(period))
+            self._call("Vorpel_ConfigurePulsePeriod", period)
         if count is not None:
             self._call("Vorpel_ConfigurePulseCount", count)
         self._call("Vorpel_CreatePulseWaveform")
@@ -296,8 +323,28 @@ def _pulse_count(count):
     """A pulse builder's count, checked before the first setting is stored."""
     if count is None:
         return None
-    return _checks.integer(count, "count", _api.ViInt32, _checks.PULSE_COUNT, "Vorpel_ConfigurePulseCount")
+    return _checks.within(count, "count", _checks.COUNT, "Vorpel_ConfigurePulseCount")
+
+
+def _period(period):
+    if period is None:
+        return None
+    return _checks.real(period, "period", _checks.PERIOD, "Vorpel_ConfigurePulsePeriod")
+
+
+# A pulse's six values in the order the C functions take them, with the
+# range each must be in.
+_PULSE_ARGUMENTS = (("base", _checks.LEVEL), ("level", _checks.LEVEL), ("delay", _checks.DELAY),
+                    ("width", _checks.WIDTH), ("leading_edge", _checks.EDGE), ("trailing_edge", _checks.EDGE))
 
 
 def _pulse_values(level=0.5, width=5e-7, base=0.0, delay=0.0, leading_edge=1e-7, trailing_edge=1e-7):
-    return base, level, delay, width, leading_edge, trailing_edge
+    """The six values as floats, each checked, before anything is stored."""
+    given = dict(base=base, level=level, delay=delay, width=width, leading_edge=leading_edge,
+                 trailing_edge=trailing_edge)
+    return [_checks.real(given[name], name, valid, "Vorpel_ConfigurePrimaryPulse")
+            for name, valid in _PULSE_ARGUMENTS]
+
+
+# The property names of every attribute, in the header's order.
+_SETTINGS = [name for name, value in vars(Channel).items() if isinstance(value, _Attribute)]

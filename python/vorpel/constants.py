@@ -1,7 +1,10 @@
 """Every status, attribute and value constant of include/vorpel.h, with its C name.
 
-The package's tests compare this module with the header.
+The package's tests compare this module with the header. The attribute
+values a user sets are also enums (OutputMode, PulseType,
+SynchronizationMode), available at the package's top level.
 """
+import enum
 
 # Attribute IDs (per channel; see the Channel properties for their units).
 VORPEL_ATTR_OUTPUT_ENABLED = 2001
@@ -166,3 +169,26 @@ VORPEL_ERROR_VISA_NPERMISSION = -5081
 
 # Sizes.
 VORPEL_MAX_WAVEFORM_POINTS = 1024
+
+
+class OutputMode(enum.IntEnum):
+    """What a channel plays: its pulse or its arbitrary-waveform sequence."""
+
+    PULSE = VORPEL_VAL_OUTPUT_MODE_PULSE
+    ALWG = VORPEL_VAL_OUTPUT_MODE_ALWG
+
+
+class PulseType(enum.IntEnum):
+    """A single pulse or a double pulse (the additional pulse added)."""
+
+    SINGLE = VORPEL_VAL_PULSE_TYPE_SINGLE
+    DOUBLE = VORPEL_VAL_PULSE_TYPE_DOUBLE
+
+
+class SynchronizationMode(enum.IntEnum):
+    """The two-bit mode field of the card's shared synchronization word."""
+
+    MODE_0 = VORPEL_VAL_SYNCHRONIZATION_MODE_0
+    MODE_1 = VORPEL_VAL_SYNCHRONIZATION_MODE_1
+    MODE_2 = VORPEL_VAL_SYNCHRONIZATION_MODE_2
+    MODE_3 = VORPEL_VAL_SYNCHRONIZATION_MODE_3

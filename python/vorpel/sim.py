@@ -136,6 +136,16 @@ class Playback:
                 start += length
         return time, level
 
+    def arrays(self):
+        """(time, level) as numpy float arrays, for numpy and plotting
+        libraries; needs numpy (Debian: python3-numpy)."""
+        try:
+            import numpy
+        except ImportError:
+            raise ImportError("Playback.arrays() needs numpy (Debian: python3-numpy); "
+                              "the time and level lists need nothing") from None
+        return numpy.array(self.time, dtype=float), numpy.array(self.level, dtype=float)
+
     def level_at(self, seconds):
         """The level in volts played at a time in seconds (linear between
         the break points; the first or last level outside them)."""
@@ -153,6 +163,8 @@ class Playback:
 
 class SimCard(Card):
     """A Card on the simulated card, which also tells what it plays."""
+
+    __slots__ = ()
 
     def playback(self, channel, max_repeats=None):
         """What channel 0 or 1 plays now into the load it is set for (its
@@ -172,10 +184,10 @@ class SimCard(Card):
         _library().vorpelsim_HoldBusy(self.resource.encode(), 1 if hold else 0)
 
 
-def open(resource=DEFAULT_RESOURCE, channels="", reset=True):  # noqa: A001 - the package's verb
-    """Opens the simulated card as vorpel.open() opens a real one and
-    returns a SimCard. With reset the open takes about 1.3 s (the card's
-    real pauses)."""
+def open(resource=DEFAULT_RESOURCE, channels="", reset=True, trace=False):  # noqa: A001 - the package's verb
+    """Opens the simulated card as vorpel.open() opens a real one (trace as
+    there) and returns a SimCard. With reset the open takes about 1.3 s (the
+    card's real pauses)."""
     os.environ["VORPEL_VISA_LIBRARY"] = library_path()
     _library()
-    return _open_card(resource, channels, reset, card_class=SimCard)
+    return _open_card(resource, channels, reset, trace, card_class=SimCard)
