@@ -22,7 +22,7 @@ run("install into ${prefix}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefi
 
 foreach(installed IN ITEMS "include/vorpel.h" "${LIBDIR}/libvorpel.so" "${LIBDIR}/libvorpel.so.1"
                            "${LIBDIR}/${SIMCARD_NAME}" "${LIBDIR}/cmake/Vorpel/VorpelConfig.cmake"
-                           "${LIBDIR}/pkgconfig/vorpel.pc" "${BINDIR}/vorpel")
+                           "${LIBDIR}/pkgconfig/vorpel.pc" "${BINDIR}/vorpel" "${MANDIR}/man1/vorpel.1")
   if(NOT EXISTS "${prefix}/${installed}")
     message(FATAL_ERROR "not installed: ${installed}")
   endif()

@@ -1,5 +1,5 @@
 # cmake --install puts the header, the library (with its SOVERSION links), the
-# simulated card's VISA library and the tool into the prefix, with a CMake
+# simulated card's VISA library, the tool and its man page into the prefix, with a CMake
 # package (find_package(Vorpel) gives Vorpel::vorpel) and a pkg-config file
 # (vorpel.pc). Both describe the prefix relative to where they lie, so an
 # installed tree still works after it is moved.
@@ -20,6 +20,7 @@ install(TARGETS vorpel EXPORT VorpelTargets
 install(FILES "${PROJECT_SOURCE_DIR}/include/vorpel.h" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 install(TARGETS vorpel-simcard LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS vorpel_tool RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${PROJECT_SOURCE_DIR}/tools/vorpel/vorpel.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
 install(EXPORT VorpelTargets NAMESPACE Vorpel:: DESTINATION "${VORPEL_PACKAGE_DIR}")
 set(VORPEL_SIMCARD_FILE_NAME "${CMAKE_SHARED_LIBRARY_PREFIX}vorpel-simcard${CMAKE_SHARED_LIBRARY_SUFFIX}")

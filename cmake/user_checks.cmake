@@ -42,6 +42,17 @@ add_test(NAME tool_explains_statuses
                  "-DEXPECT=-5071: A code library required by VISA could not be located or loaded.|-4005: Device not found.|1073676294: not a status of this driver"
                  -P "${PROJECT_SOURCE_DIR}/cmake/run_and_expect.cmake")
 
+# ---- the tool's man page: groff formats it without a warning, and it names
+# every command and option the tool's --help offers.
+add_test(NAME man_page_renders
+         COMMAND ${CMAKE_COMMAND} -DMODE=render "-DMAN_PAGE=${PROJECT_SOURCE_DIR}/tools/vorpel/vorpel.1"
+                 -P "${PROJECT_SOURCE_DIR}/cmake/check_man_page.cmake")
+set_tests_properties(man_page_renders PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED: groff not found")
+add_test(NAME man_page_matches_the_tool
+         COMMAND ${CMAKE_COMMAND} -DMODE=options "-DMAN_PAGE=${PROJECT_SOURCE_DIR}/tools/vorpel/vorpel.1"
+                 "-DTOOL=$<TARGET_FILE:vorpel_tool>" -P "${PROJECT_SOURCE_DIR}/cmake/check_man_page.cmake")
+set_tests_properties(man_page_matches_the_tool PROPERTIES ENVIRONMENT "${simcard_env}")
+
 # ---- the installed package in a scratch prefix, used by a project of its own.
 if(VORPEL_BUILD_EXAMPLES)
   find_program(VORPEL_PKG_CONFIG NAMES pkg-config pkgconf)
@@ -55,6 +66,7 @@ if(VORPEL_BUILD_EXAMPLES)
                    "-DWORK_DIR=${PROJECT_BINARY_DIR}/consumer-check"
                    "-DEXAMPLES_DIR=${PROJECT_SOURCE_DIR}/examples"
                    "-DLIBDIR=${CMAKE_INSTALL_LIBDIR}" "-DBINDIR=${CMAKE_INSTALL_BINDIR}"
+                   "-DMANDIR=${CMAKE_INSTALL_MANDIR}"
                    "-DGENERATOR=${CMAKE_GENERATOR}" "-DC_COMPILER=${CMAKE_C_COMPILER}"
                    "-DC_FLAGS=${consumer_flags}" "-DPKG_CONFIG=${VORPEL_PKG_CONFIG}"
                    "-DSIMCARD_NAME=$<TARGET_FILE_NAME:vorpel-simcard>"

@@ -690,7 +690,14 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineWaveform(ViSession vi, ViCon
  * -4005 leaves the channel without a waveform (commit refuses it with -4026
  * until a build succeeds) and with the output range it had. The entries
  * are copies: removing a waveform later does not change them. Touches no
- * register. */
+ * register.
+ * The sequence plays only in the arbitrary-waveform output mode: call
+ * Vorpel_ConfigureOutputMode(vi, channelName, VORPEL_VAL_OUTPUT_MODE_ALWG)
+ * before the commit. In the default pulse output mode
+ * (VORPEL_VAL_OUTPUT_MODE_PULSE) the commit downloads the patterns as a
+ * pulse (timed by VORPEL_ATTR_PULSE_PERIOD, the card's arbitrary-waveform
+ * mode bit clear) and the card plays a pulse, not the sequence; no status
+ * reports it. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineSequence(ViSession vi, ViConstString channelName,
                                                             const ViInt32 handles[], const ViInt32 repeatCounts[],
                                                             ViInt32 count);

@@ -144,7 +144,7 @@ TEST_F(AttributeDefaultsTest, ANewSessionStartsWithExactlyWhatTheDefaultsWrite) 
     EXPECT_EQ(fresh->channels[1].attributes, initial);
 }
 
-TEST_F(AttributeDefaultsTest, SessionOpenedWithoutResetReadsDefaultsWithoutTouchingTheCard) {
+TEST_F(AttributeDefaultsTest, OpenWithoutResetReadsDefaultsWithoutTouchingTheCard) {
     const ViSession vi = Open("", VI_FALSE);
     ViInt32 modes[2] = {};
     ViReal64 base[2] = {};

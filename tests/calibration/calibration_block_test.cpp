@@ -140,7 +140,7 @@ TEST_F(CalibrationBlockTest, EachAdjustExportWritesItsBlockOfTheOneSelectedChann
     EXPECT_EQ(flash->Transfers().size(), 6u);
 }
 
-TEST_F(CalibrationBlockTest, AdjustExportsRefuseAnythingButOneOpenedChannelWithoutRecording) {
+TEST_F(CalibrationBlockTest, AdjustNeedsOneOpenedChannelAndRecordsNoRefusal) {
     const ViSession onlyZero = Open("0");
     visa.ClearTrace();
     double values[6] = {-10.0, 10.0, 0.0, -40.0, 40.0, 0.0};

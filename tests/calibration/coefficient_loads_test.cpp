@@ -145,7 +145,7 @@ TEST_F(CoefficientLoadTest, ErasedBlockGivesGainOneAndOffsetZero) {
     EXPECT_EQ(Channel(1).g_KB_40V_b_single, 0.0);
 }
 
-TEST_F(CoefficientLoadTest, DeviceResetLoadsTheSelfCalibrationBlocksAndOpenTheExternalOnes) {
+TEST_F(CoefficientLoadTest, DeviceResetLoadsSelfCalBlocksAndOpenTheExternalOnes) {
     flash->SetBlock(8, StageBlock(1.1, 0.0));
     flash->SetBlock(10, StageBlock(1.2, 0.0));
     ASSERT_EQ(Vorpel_ResetDevice(vi), VI_SUCCESS);

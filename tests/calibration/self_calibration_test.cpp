@@ -113,7 +113,7 @@ protected:
 
 class SelfCalibrationChannelTest : public SelfCalibrationTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SelfCalibrationChannelTest, PrintsEveryLineInOrderAndStoresTheCorrectedReadings) {
+TEST_P(SelfCalibrationChannelTest, PrintsLinesAndStoresCorrectedReadings) {
     const int c = GetParam();
     const char* list = c == 0 ? "0" : "1";
     // Distinct pairs per range, so a reading corrected with the wrong range
@@ -162,7 +162,7 @@ TEST_P(SelfCalibrationChannelTest, PrintsEveryLineInOrderAndStoresTheCorrectedRe
     }
 }
 
-TEST_P(SelfCalibrationChannelTest, LeavesTheChannelAsTheRunSetItAndReloadsTheExternalBlocks) {
+TEST_P(SelfCalibrationChannelTest, LeavesRunStateAndReloadsExternalBlocks) {
     const int c = GetParam();
     const char* list = c == 0 ? "0" : "1";
     ASSERT_EQ(Vorpel_ConfigureOperationMode(vi, list, 2), VI_SUCCESS);
@@ -193,7 +193,8 @@ TEST_P(SelfCalibrationChannelTest, LeavesTheChannelAsTheRunSetItAndReloadsTheExt
     EXPECT_EQ(session->lastErrorCode, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, SelfCalibrationChannelTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Channels, SelfCalibrationChannelTest, ::testing::Values(0, 1),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(SelfCalibrationTest, StoredBlockReflectsTheMonitorErrorOfTheCard) {
     ASSERT_TRUE(monitor->SetError(1.01, 0.05));

@@ -286,7 +286,7 @@ std::vector<size_t> CallsToFail(size_t count) {
     return calls;
 }
 
-TEST_P(FaultSweep, EveryCallFailsOnceWithATimeoutAndWithABusError) {
+TEST_P(FaultSweep, FailsOnceWithTimeoutAndBusError) {
     const SweptOperation& operation = GetParam();
     const std::vector<testing::CallOutcome> calls = ReferenceRun(operation);
     ASSERT_FALSE(calls.empty()) << operation.name << " made no VISA call";

@@ -121,7 +121,7 @@ const ApplierCase kCases[] = {
 
 class ApplierTable : public testing::OpenedSessionTest, public ::testing::WithParamInterface<ApplierCase> {};
 
-TEST_P(ApplierTable, WritesTheRegisterAndPrintsItsLines) {
+TEST_P(ApplierTable, WritesAndPrintsItsLines) {
     const ApplierCase& c = GetParam();
     if (c.setup) {
         c.setup(*session, card);
@@ -178,7 +178,7 @@ const RefusedCase kRefused[] = {
 
 class RefusedValues : public testing::OpenedSessionTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedValues, AreRecordedAndNothingIsWritten) {
+TEST_P(RefusedValues, AreRecordedNothingWritten) {
     const RefusedCase& c = GetParam();
     Real(*session, 0, c.id, c.value);
     ParseChannelList(*session, "0");

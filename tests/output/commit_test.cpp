@@ -138,6 +138,36 @@ TEST_F(CommitTest, BusyRunningChannelIsRefusedAfterItsOutputControlWord) {
     EXPECT_EQ(session->lastErrorCode, 0);
 }
 
+// While the output plays, settings and builds only change the session: they
+// succeed and write nothing; the commit is where a busy channel is refused.
+TEST_F(CommitTest, BusyRunningChannelTakesSettersAndBuildsAndOnlyTheCommitRefuses) {
+    BuildPulse("0");
+    ASSERT_EQ(Vorpel_CommitWithChannels(vi, "0"), VI_SUCCESS);
+    Channel(0).runState = kRunStateRunning;
+    card.HoldBusy(true);
+    visa.ClearTrace();
+
+    EXPECT_EQ(Vorpel_ConfigurePulsePeriod(vi, "0", 4e-6), VI_SUCCESS);
+    EXPECT_EQ(Vorpel_ConfigureOutputMode(vi, "0", VORPEL_VAL_OUTPUT_MODE_ALWG), VI_SUCCESS);
+    EXPECT_EQ(Vorpel_SetAttributeViReal64(vi, "0", VORPEL_ATTR_DURATION, 3e-6), VI_SUCCESS);
+    EXPECT_EQ(Vorpel_SetAttributeViInt32(vi, "0", VORPEL_ATTR_OUTPUT_MODE, VORPEL_VAL_OUTPUT_MODE_PULSE), VI_SUCCESS);
+    EXPECT_EQ(Vorpel_CreatePulseWaveform(vi, "0"), VI_SUCCESS);
+    const ArbLineWaveform ramp = testing::Waveform({{0.0, 0.0}, {100e-9, 1.0}});
+    ViInt32 handle = -1;
+    EXPECT_EQ(Vorpel_CreateArbLineWaveform(vi, "0", &ramp, &handle), VI_SUCCESS);
+    const ViInt32 repeats = 1;
+    EXPECT_EQ(Vorpel_CreateArbLineSequence(vi, "0", &handle, &repeats, 1), VI_SUCCESS);
+    int writes = 0;
+    for (const sim::TraceEntry& entry : visa.Trace()) {
+        writes += entry.call == sim::Call::Out32 ? 1 : 0;
+    }
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(session->lastErrorCode, 0);
+
+    EXPECT_EQ(Vorpel_CommitWithChannels(vi, "0"), VORPEL_ERROR_CHANNEL_BUSY);
+    EXPECT_EQ(Channel(0).runState, kRunStateRunning);
+}
+
 TEST_F(CommitTest, OperationModeThreeSetsOnlyTheRangeAndTheOtherChannelIsStillDownloaded) {
     BuildPulse("");
     ASSERT_EQ(Vorpel_ConfigureOperationMode(vi, "0", 3), VI_SUCCESS);

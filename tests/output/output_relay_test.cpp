@@ -27,7 +27,7 @@ struct RelayWordCase {
 
 class RelayWordTable : public ::testing::TestWithParam<RelayWordCase> {};
 
-TEST_P(RelayWordTable, LowByteFromTheChannelsSwitchByteRelayBitsAndStrobeClear) {
+TEST_P(RelayWordTable, LowByteFromSwitchByteAndRelayBits) {
     const RelayWordCase& c = GetParam();
     EXPECT_EQ(RelayWord(c.current, c.switchDefaults, c.channel, c.on), c.expected);
 }
@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RelayWordTable,
                              RelayWordCase{"Channel0OnKeepsUpperBits", 0x800012FFu, 0x3456u, 0, true, 0x00001257u},
                              // Channel 1 takes byte 1; off clears only the engage bit.
                              RelayWordCase{"Channel1OffTakesByteOne", 0x0000AB07u, 0x7F0Cu, 1, false, 0x0000AB7Bu},
-                             RelayWordCase{"OffLeavesTheLowContactBitOfTheSwitchByte", 0u, 0x05u, 0, false, 0x01u},
+                             RelayWordCase{"OffKeepsLowContactBit", 0u, 0x05u, 0, false, 0x01u},
                              RelayWordCase{"OnSetsBothContactBits", 0x80000000u, 0x00FFu, 1, true, 0x05u}),
                          [](const ::testing::TestParamInfo<RelayWordCase>& row) {
                              return std::string(row.param.name);
@@ -55,7 +55,7 @@ protected:
     ViSession vi = 0;
 };
 
-TEST_F(OutputRelayTest, SwitchingChannelOneOffReadsBothWordsThenWritesTheWordAndItsStrobe) {
+TEST_F(OutputRelayTest, ChannelOneOffReadsBothWordsThenWritesWordAndStrobe) {
     card.SetRegister(kRelayWord[1], 0x12345605u);
     ASSERT_EQ(SetOutputRelay(vi, 1, true), VI_SUCCESS);
     ASSERT_TRUE(card.RelayOn(1));

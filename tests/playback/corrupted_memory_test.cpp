@@ -39,6 +39,7 @@ constexpr uint32_t kMarkerBit = 1u;           // w2 bit 0
 constexpr uint32_t kLevelCodeMask = 0xFFFFu;  // w3 bits 15..0
 
 struct Corruption {
+    const char* name;  // the test's name
     const char* what;
     // Picks the pair to change among pattern 0's pairs.
     std::function<bool(const sim::PlayedSegment&)> pair;
@@ -54,17 +55,17 @@ struct Corruption {
 void PrintTo(const Corruption& c, std::ostream* os) { *os << c.what; }
 
 const Corruption kCorruptions[] = {
-    {"half a code per tick on the ODD slope word of the rising ramp",
+    {"RisingOddSlope", "half a code per tick on the ODD slope word of the rising ramp",
      [](const sim::PlayedSegment& s) { return s.slopeCodesPerTick > 0.0 && s.ticks >= 4; }, true, false, kW2,
      [](uint32_t w2) { return w2 ^ kSlopeHalfBit; }, false},
-    {"the same on both slope words of the falling ramp, so the pair stays consistent",
+    {"FallingBothSlopes", "the same on both slope words of the falling ramp, so the pair stays consistent",
      [](const sim::PlayedSegment& s) { return s.slopeCodesPerTick < 0.0 && s.ticks >= 4; }, true, true, kW2,
      [](uint32_t w2) { return w2 ^ kSlopeHalfBit; }, false},
     // Its last tick is the first tick of the rising ramp.
-    {"two codes on the EVEN level field that ends the 3-tick delay",
+    {"DelayEvenLevel", "two codes on the EVEN level field that ends the 3-tick delay",
      [](const sim::PlayedSegment& s) { return s.startTick == 0; }, false, true, kW3,
      [](uint32_t w3) { return (w3 & ~kLevelCodeMask) | ((w3 + 2) & kLevelCodeMask); }, true},
-    {"the marker of a long flat pair",
+    {"FlatPairMarker", "the marker of a long flat pair",
      [](const sim::PlayedSegment& s) { return s.slopeCodesPerTick == 0.0 && s.ticks > 8; }, true, true, kW2,
      [](uint32_t w2) { return w2 ^ kMarkerBit; }, false},
 };
@@ -121,7 +122,8 @@ TEST_P(CorruptedMemory, CheckNamesTicksOfTheChangedPairOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(OneWord, CorruptedMemory, ::testing::ValuesIn(kCorruptions));
+INSTANTIATE_TEST_SUITE_P(OneWord, CorruptedMemory, ::testing::ValuesIn(kCorruptions),
+                         [](const ::testing::TestParamInfo<Corruption>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace vorpel::testing

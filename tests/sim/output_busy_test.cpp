@@ -84,7 +84,7 @@ class OutputRunTime : public OutputBusy, public ::testing::WithParamInterface<Ru
 
 // The output finishes by itself after max(1, sequence count) passes of the
 // longer channel, counted from the start on the virtual clock.
-TEST_P(OutputRunTime, BusyClearsByItselfWhenThePassesHaveElapsed) {
+TEST_P(OutputRunTime, BusyClearsAfterThePasses) {
     const RunCase& c = GetParam();
     if (c.channel0Samples != 0) {
         PutFlatPattern(card, 0, c.channel0Samples);

@@ -113,7 +113,7 @@ struct SlopeCase {
 
 class SlopeField : public ::testing::TestWithParam<SlopeCase> {};
 
-TEST_P(SlopeField, DecodesSixteenIntegerAndEightyFractionBits) {
+TEST_P(SlopeField, DecodesIntegerAndFractionBits) {
     const SlopeCase& c = GetParam();
     EXPECT_EQ(sim::DecodeSlopeField({c.words.w0, c.words.w1, c.words.w2, c.words.w3}), c.value);
 }
@@ -240,7 +240,7 @@ TEST_F(LinkedPatterns, ASkippedPatternPlaysNothingButHandsOnItsNextLevel) {
     EXPECT_EQ(playback.patterns[1].startCode, 34000.0);
 }
 
-TEST_F(PlayerTest, FullCountsPlayTwoToTheThirtyTwoSamplesAndTicksAreFoundWithoutRendering) {
+TEST_F(PlayerTest, FullCountsPlay2To32SamplesWithoutRendering) {
     card.Write(kMemory[0].base, 0x8000);
     // 2^-24 codes per tick: 256 codes after 2^32 ticks.
     PutPair(card, 0, 0, 0xFFFFFFFF, {0, 0x01000000, 0xC0000800, 0x00008000});

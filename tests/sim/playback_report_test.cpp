@@ -54,7 +54,7 @@ struct ProblemCase {
 
 class NotedProblems : public ::testing::TestWithParam<ProblemCase> {};
 
-TEST_P(NotedProblems, ThePlayerNotesWhatTheCardCannotPlayAsWritten) {
+TEST_P(NotedProblems, PlayerNotesWhatTheCardCannotPlay) {
     const ProblemCase& c = GetParam();
     sim::Card card("PXI0::10::INSTR");
     c.setup(card);

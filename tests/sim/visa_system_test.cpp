@@ -309,7 +309,7 @@ TEST_P(OffsetFaultCount, FailsThatManyAccessesAtThatOffsetOnly) {
     EXPECT_EQ(word, 0xABu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, OffsetFaultCount, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Counts, OffsetFaultCount, ::testing::Values(1, 2, 3), ::testing::PrintToStringParamName());
 
 TEST_F(VisaSystemTest, OffsetFaultWithNegativeCountLastsUntilCleared) {
     visa.FailAtOffset(kReg, VI_ERROR_TMO, -1);

@@ -125,7 +125,7 @@ void PrintTo(const UpdateCase& c, std::ostream* out) { *out << c.name; }
 
 class FirmwareUpdateOfImage : public FirmwareUpdate, public ::testing::WithParamInterface<UpdateCase> {};
 
-TEST_P(FirmwareUpdateOfImage, ErasesTheRegionAndProgramsTheImagePageByPage) {
+TEST_P(FirmwareUpdateOfImage, ErasesThenProgramsPageByPage) {
     const UpdateCase& c = GetParam();
     const std::vector<uint8_t> image = ImageBytes(c.bytes);
     const std::string path = WriteImage(image);
@@ -359,7 +359,8 @@ TEST_P(FirmwareUpdateEraseFailure, KeepsWhatWasErased) {
     EXPECT_EQ(Pauses(1500), failingBlock);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, FirmwareUpdateEraseFailure, ::testing::Values(0, 3));
+INSTANTIATE_TEST_SUITE_P(Blocks, FirmwareUpdateEraseFailure, ::testing::Values(0, 3),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(FirmwareUpdate, FailureWhileProgrammingKeepsTheWholePagesBeforeIt) {
     const std::vector<uint8_t> image = ImageBytes(300);

@@ -277,7 +277,7 @@ TEST_F(ArbLineSequenceTest, CountsOutsideTheTableAndNullArrays) {
     EXPECT_EQ(channel->PatternCount, -2);
 }
 
-TEST_F(ArbLineSequenceTest, RepeatCountsOutsideTheCardsFieldAreRefusedBeforeAnyPatternIsTouched) {
+TEST_F(ArbLineSequenceTest, RepeatCountsBeyondTheFieldAreRefusedFirst) {
     const int32_t a = Store(FlatWaveform(2));
     // The card counts plays in 21 bits: -1 would play 2097151 times, 2^21
     // would play no time at all.

@@ -273,7 +273,7 @@ const StatusCase kStatusCases[] = {
 
 class PulseStatus : public ::testing::TestWithParam<StatusCase> {};
 
-TEST_P(PulseStatus, BuildGivesTheExpectedStatus) {
+TEST_P(PulseStatus, BuildStatus) {
     const StatusCase& c = GetParam();
     auto channel = NewChannel();
     for (const auto& [id, value] : c.reals) {
