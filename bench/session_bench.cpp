@@ -11,26 +11,13 @@
 #include <vector>
 
 #include "frame/session_table.h"
+#include "resident_memory.h"
 #include "support/sim_fixture.h"
 #include "visa_system.h"
 
 namespace {
 
 constexpr const char* kResource = "PXI0::10::INSTR";
-
-double ResidentKiB() {
-    long pages = 0;
-    long resident = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) {
-        return 0.0;
-    }
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
-        resident = 0;
-    }
-    std::fclose(statm);
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
-}
 
 bool OpenSessions(int count, std::vector<ViSession>& handles) {
     handles.clear();

@@ -11,24 +11,11 @@
 #include <cstdio>
 
 #include "platform/visa_abi.h"
+#include "resident_memory.h"
 
 namespace {
 
 constexpr long kCalls = 2'000'000;
-
-double ResidentMiB() {
-    long pages = 0;
-    long resident = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) {
-        return 0.0;
-    }
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
-        resident = 0;
-    }
-    std::fclose(statm);
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 template <typename Fn>
 Fn Symbol(void* library, const char* name) {
@@ -54,7 +41,7 @@ void BM_TwoMillionRegisterReads(benchmark::State& state) {
         return;
     }
     malloc_trim(0);
-    const double before = ResidentMiB();
+    const double before = ResidentKiB() / 1024.0;
     double after = before;
     for (auto _ : state) {
         ViUInt32 word = 0;
@@ -65,7 +52,7 @@ void BM_TwoMillionRegisterReads(benchmark::State& state) {
             }
         }
         benchmark::DoNotOptimize(word);
-        after = ResidentMiB();
+        after = ResidentKiB() / 1024.0;
     }
     close(vi);
     close(rm);
