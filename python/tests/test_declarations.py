@@ -43,7 +43,9 @@ def _same(ctype, expected):
 
 def test_every_function_has_the_headers_types(header_text):
     header = header_parse.functions(header_text)
-    assert len(header) == 85
+    # The interface's 85 functions and the one addition beside them.
+    names = [name for name, _, _ in header]
+    assert "Vorpel_StatusDesc" in names and len(set(names) - {"Vorpel_StatusDesc"}) == 85
     table = {name: (restype, argtypes) for name, restype, argtypes in _api.FUNCTIONS}
     assert [name for name, _, _ in header] == [name for name, _, _ in _api.FUNCTIONS]
     library = vorpel.library()
