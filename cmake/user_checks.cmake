@@ -31,7 +31,7 @@ if(VORPEL_BUILD_EXAMPLES)
   endforeach()
   add_test(NAME example_errors
            COMMAND ${CMAKE_COMMAND} "-DCOMMAND=$<TARGET_FILE:vorpel_example_errors>"
-                   "-DEXPECT=open PXI9::99::INSTR: -5005, handle VI_NULL|build the pulse: -4019 Time parameter does not match resolution requirement.|last error: -4019 Time parameter does not match resolution requirement."
+                   "-DEXPECT=open PXI9::99::INSTR: -5005 Insufficient location information or the device or resource is not present in the system. (handle VI_NULL)|build the pulse: -4019 Time parameter does not match resolution requirement.|last error: -4019 Time parameter does not match resolution requirement."
                    -P "${PROJECT_SOURCE_DIR}/cmake/run_and_expect.cmake")
   set_tests_properties(example_errors PROPERTIES ENVIRONMENT "${simcard_env}")
 endif()

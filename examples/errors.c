@@ -1,8 +1,8 @@
 /*
  * errors.c - what a failure looks like and how to explain it: a failed open
- * (no session, so no text from the library: compare the status with the
- * VORPEL_ERROR_* constants or run "vorpel explain"), then a refused pulse,
- * explained with Vorpel_error_message and with the two-call Vorpel_GetError.
+ * (no session, so its text comes from Vorpel_StatusDesc), then a refused
+ * pulse, explained with Vorpel_error_message and with the two-call
+ * Vorpel_GetError.
  *
  * Build:  cc errors.c $(pkg-config --cflags --libs vorpel) -o errors
  * Run:    VORPEL_VISA_LIBRARY=/usr/local/lib/libvorpel-simcard.so ./errors
@@ -24,21 +24,28 @@ int main(int argc, char **argv)
     ViInt32 size;
     int ok;
 
-    /* 1. An open that fails leaves VI_NULL and no session. */
+    /* 1. An open that fails leaves VI_NULL and no session: the text of its
+     * status needs none. */
     status = Vorpel_InitializeWithChannels("PXI9::99::INSTR", "", VI_FALSE, 0, &vi);
-    printf("open PXI9::99::INSTR: %ld, handle %s\n", (long)status, vi == VI_NULL ? "VI_NULL" : "set");
+    if (Vorpel_StatusDesc(status, message) != VI_SUCCESS) {
+        message[0] = '\0';
+    }
+    printf("open PXI9::99::INSTR: %ld %s (handle %s)\n", (long)status, message, vi == VI_NULL ? "VI_NULL" : "set");
     if (status == VORPEL_ERROR_VISA_LIBRARY_NFOUND) {
         printf("no VISA library: set VORPEL_VISA_LIBRARY\n");
         return 1;
     }
-    if (status == VI_SUCCESS || vi != VI_NULL) {
+    if (status == VI_SUCCESS || vi != VI_NULL || strcmp(message, "Unknown system error") == 0) {
         return 1;
     }
-    printf("  (vorpel explain %ld prints its text)\n", (long)status);
 
     status = Vorpel_InitializeWithChannels(resource, "", VI_TRUE, 0, &vi);
     if (status != VI_SUCCESS) {
-        printf("open %s failed: %ld\n", resource, (long)status);
+        Vorpel_StatusDesc(status, message);
+        printf("open %s failed: %ld %s\n", resource, (long)status, message);
+        if (vi != VI_NULL) {
+            Vorpel_close(vi); /* a failed bring-up keeps the session */
+        }
         return 1;
     }
 

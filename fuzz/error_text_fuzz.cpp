@@ -42,7 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (operation % 4) {
             case 0: {
                 const auto message = std::make_unique<ViChar[]>(kMessageBufferSize);
-                Vorpel_error_message(vi, code, message.get());
+                const ViStatus result = Vorpel_error_message(vi, code, message.get());
+                // The session-free text of the same code is the same text.
+                const auto description = std::make_unique<ViChar[]>(kMessageBufferSize);
+                fuzz::Require(Vorpel_StatusDesc(code, description.get()) == VI_SUCCESS, "StatusDesc returns 0");
+                if (result == VI_SUCCESS && code != VI_SUCCESS) {
+                    fuzz::Require(std::strncmp(message.get(), description.get(), kMessageBufferSize) == 0,
+                                  "StatusDesc gives the session's text");
+                }
                 break;
             }
             case 1: {

@@ -11,7 +11,7 @@
  * library detects, -5001..-5081 for failures VISA reported (the VORPEL_ERROR_*
  * constants below). Vorpel_GetLibVersion alone returns nothing, and
  * Vorpel_GetError returns a byte count. Vorpel_error_message gives the text
- * of any status. A handle that no open session holds gives -4005 from every
+ * of any status, Vorpel_StatusDesc the same without a session. A handle that no open session holds gives -4005 from every
  * function except Vorpel_close and Vorpel_CloseExtCal (0) and
  * Vorpel_ChangeExtCalPassword (0). Pass valid buffers for every result; a
  * description that says "null: -4002" means a null pointer is refused.
@@ -25,11 +25,12 @@
  * commit (-4026) and a pulse count out of range (-4027).
  *
  * Explaining a failed open. An open that fails leaves VI_NULL in *vi and no
- * session, so there is no handle to ask for the text: compare the status
- * with the constants below (an open returns -5071 when no VISA library could
- * be loaded, -5005 or -5006 for a resource VISA does not know, -4005 when the
- * instrument is not this card, -5033 when ten sessions are already open), or
- * run the command-line tool: "vorpel explain -5071" prints the text.
+ * session, so there is no handle to ask for the text: Vorpel_StatusDesc
+ * gives the text of any status without one. An open returns -5071 when no
+ * VISA library could be loaded, -5005 or -5006 for a resource VISA does not
+ * know, -4005 when the instrument is not this card, -5033 when ten sessions
+ * are already open. The command-line tool prints the same texts:
+ * "vorpel explain -5071".
  *
  * Channel lists. Most functions take a channel list (parameter channelName)
  * naming the channels 0 and 1 they act on: "" both, "0", "1", "0,1", "0:1",
@@ -483,6 +484,17 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetError(ViSession vi, ViStatus *errorCod
 /* Forgets the last error: code 0 and an empty text. Returns 0 (-5020 for
  * handle 0 after a close). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ClearError(ViSession vi);
+
+/* An addition beside the 85 functions of the interface's original shape:
+ * the text of any status without a session, so a failed open can be
+ * explained. Copies into description, with its NUL, the text the library
+ * has for status, the one Vorpel_error_message gives; every other number
+ * gives "Unknown system error": 0, codes such as -4017 that have no text,
+ * and VISA's raw statuses (0xBFFF0011 and the like; the library reports
+ * them as -5001..-5081, whose texts are here). Returns 0; null description:
+ * -4002, nothing written. Records nothing as a last error, needs no session
+ * and never waits for another thread's call. Touches no register. */
+VORPEL_API ViStatus VORPEL_CALL Vorpel_StatusDesc(ViStatus status, ViChar description[256]);
 
 /* Reads the two values the card latched at a channel's last output error:
  * *firstValue = bits 31..16 of the channel's error-value register / 0.0191

@@ -52,7 +52,9 @@ class HeaderTest(unittest.TestCase):
 
     def test_every_function_has_the_headers_types(self):
         header = header_parse.functions(self.header)
-        assert len(header) == 85
+        # The interface's 85 functions and the one addition beside them.
+        names = [name for name, _, _ in header]
+        assert "Vorpel_StatusDesc" in names and len(set(names) - {"Vorpel_StatusDesc"}) == 85
         table = {name: (restype, argtypes) for name, restype, argtypes in _api.FUNCTIONS}
         assert [name for name, _, _ in header] == [name for name, _, _ in _api.FUNCTIONS]
         library = vorpel.library()

@@ -5,7 +5,7 @@ import os
 
 from . import _api, _checks, _loader, _trace
 from . import constants as _c
-from .errors import SessionError, error_class, status_name
+from .errors import SessionError, error_class, status_name, status_text
 from .channel import Channel
 from ._progress import forward_progress
 from ._strict import Strict
@@ -34,7 +34,8 @@ def raise_for_status(status, function, card=None):
             last_error = None
             message = card.error_text(status)
     if not message:
-        message = status_name(status)
+        # No session to ask (a failed open): the name and the library's words.
+        message = "%s: %s" % (status_name(status), status_text(status))
     raise error_class(status)(status, message, last_error, function)
 
 

@@ -4,6 +4,9 @@ Every status the library returns other than 0 raises VorpelError or one of
 its families; each carries the code, the library's text for it and the
 session's last-error text at the time of the failure.
 """
+import ctypes
+
+from . import _loader
 from . import constants as _c
 
 
@@ -73,3 +76,12 @@ def error_class(code):
 def status_name(code):
     """The header's constant name for a status, e.g. 'VORPEL_ERROR_VISA_LIBRARY_NFOUND'."""
     return _NAMES.get(code, "status %d" % code)
+
+
+def status_text(code):
+    """The library's text for any status, without a session (Vorpel_StatusDesc):
+    e.g. 'Device not found.' for -4005, 'Unknown system error' for a number
+    without a text of its own."""
+    text = ctypes.create_string_buffer(256)
+    _loader.library().Vorpel_StatusDesc(code, text)
+    return text.value.decode(errors="replace")

@@ -11,6 +11,13 @@ namespace {
 
 constexpr size_t kMessageBufferSize = 256;
 
+// A text with its NUL into a 256-byte message buffer; one that would not
+// fit is cut to the buffer without a terminator.
+void CopyMessage(const char* text, ViChar* buffer) {
+    const size_t length = std::strlen(text);
+    std::memcpy(buffer, text, length + 1 < kMessageBufferSize ? length + 1 : kMessageBufferSize);
+}
+
 // Handle 0 names no session, but the message exports tell it apart: with a
 // closed record in the table it is an invalid handler reference.
 ViStatus FindForMessages(ViSession vi, DriverSession** session) {
@@ -30,13 +37,7 @@ ViStatus ErrorMessage(ViSession vi, ViStatus errorCode, ViChar* errorMessage) {
     if (errorMessage == nullptr) {
         return VORPEL_ERROR_INVALID_VALUE;
     }
-    const char* text = LookUpErrorMessage(*session, errorCode);
-    const size_t length = std::strlen(text);
-    if (length + 1 < kMessageBufferSize) {
-        std::memcpy(errorMessage, text, length + 1);
-    } else {
-        std::memcpy(errorMessage, text, kMessageBufferSize);
-    }
+    CopyMessage(LookUpErrorMessage(*session, errorCode), errorMessage);
     return VI_SUCCESS;
 }
 
@@ -94,4 +95,16 @@ ViStatus VORPEL_CALL Vorpel_GetError(ViSession vi, ViStatus* errorCode, ViInt32 
 
 ViStatus VORPEL_CALL Vorpel_ClearError(ViSession vi) {
     return Guarded([&] { return ClearError(vi); });
+}
+
+// Outside the call frame on purpose: it looks up no session, so it takes no
+// session's lock and cannot wait behind another thread's call, and nothing
+// in it can throw.
+ViStatus VORPEL_CALL Vorpel_StatusDesc(ViStatus status, ViChar description[256]) {
+    if (description == nullptr) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    const char* text = StatusMessage(status);
+    CopyMessage(text != nullptr ? text : kUnknownSystemErrorText, description);
+    return VI_SUCCESS;
 }

@@ -10,6 +10,7 @@
 #include <future>
 #include <latch>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -127,11 +128,15 @@ TEST_F(SessionLocking, ALongCallOnOneSessionHoldsUpNoCallOnAnother) {
 
     std::future<bool> others = std::async(std::launch::async, [other, busy] {
         ViBoolean done = VI_FALSE;
+        ViChar text[256] = {};
         return Vorpel_ConfigurePulsePeriod(other, "1", 4e-6) == VI_SUCCESS &&
                Vorpel_CreatePulseWaveform(other, "1") == VI_SUCCESS &&
                Vorpel_CommitWithChannels(other, "1") == VI_SUCCESS && Vorpel_IsDone(other, "1", &done) == VI_SUCCESS &&
                // A handle check looks at the table only, not at the call.
-               Vorpel_LockSession(busy, nullptr) == VI_SUCCESS;
+               Vorpel_LockSession(busy, nullptr) == VI_SUCCESS &&
+               // A status's text needs no session, so it waits for no call.
+               Vorpel_StatusDesc(VORPEL_ERROR_CHANNEL_BUSY, text) == VI_SUCCESS &&
+               std::string(text) == "Specified channel is busy.";
     });
     const bool finished = others.wait_for(kDeadlockGuard) == std::future_status::ready;
     EXPECT_TRUE(finished) << "calls on another session waited for the held one";

@@ -68,6 +68,43 @@ TEST_F(SharedLibrary, OpensQueriesAnErrorTextAndCloses) {
     EXPECT_EQ(lockSession(vi, nullptr), VORPEL_ERROR_DEVICE_NOT_FOUND);
 }
 
+// A failed open leaves no session; the text of its status comes all the
+// same, before any session exists and after a failed open.
+TEST_F(SharedLibrary, StatusDescExplainsAFailedOpenWithoutASession) {
+    auto* statusDesc = Get<decltype(Vorpel_StatusDesc)>("Vorpel_StatusDesc");
+    auto* initialize = Get<decltype(Vorpel_InitializeWithChannels)>("Vorpel_InitializeWithChannels");
+    ASSERT_TRUE(statusDesc && initialize);
+
+    struct Case {
+        ViStatus status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {VORPEL_ERROR_DEVICE_NOT_FOUND, "Device not found."},
+        {VORPEL_ERROR_VISA_LIBRARY_NFOUND, "A code library required by VISA could not be located or loaded."},
+        {VORPEL_ERROR_VISA_RSRC_NFOUND,
+         "Insufficient location information or the device or resource is not present in the system."},
+        {VI_SUCCESS, "Unknown system error"},
+        {-1, "Unknown system error"},
+        {12345, "Unknown system error"},
+    };
+    for (const Case& c : cases) {
+        ViChar text[256];
+        std::memset(text, 'x', sizeof text);
+        EXPECT_EQ(statusDesc(c.status, text), VI_SUCCESS) << c.status;
+        EXPECT_STREQ(text, c.text) << c.status;
+    }
+    EXPECT_EQ(statusDesc(VORPEL_ERROR_DEVICE_NOT_FOUND, nullptr), VORPEL_ERROR_INVALID_VALUE);
+
+    ViSession vi = 0;
+    char resource[] = "PXI9::99::INSTR";
+    const ViStatus failed = initialize(resource, "", VI_FALSE, 0, &vi);
+    ASSERT_EQ(vi, 0u);
+    ViChar text[256];
+    ASSERT_EQ(statusDesc(failed, text), VI_SUCCESS);
+    EXPECT_STRNE(text, "Unknown system error") << failed;
+}
+
 TEST_F(SharedLibrary, UnknownResourceIsReportedByVisa) {
     auto* initialize = Get<decltype(Vorpel_InitializeWithChannels)>("Vorpel_InitializeWithChannels");
     ASSERT_NE(initialize, nullptr);

@@ -161,5 +161,54 @@ TEST_F(ErrorExports, HandleZeroMatchesAClosedRecordAndIsRefusedAsAHandlerReferen
     EXPECT_EQ(Vorpel_error_message(vi, -4005, buffer), VORPEL_ERROR_DEVICE_NOT_FOUND);
 }
 
+// The session-free text: the library's own texts for driver statuses, the
+// unknown text for everything else, and nothing recorded anywhere.
+TEST_F(ErrorExports, StatusDescGivesEveryTextWithoutASessionAndRecordsNothing) {
+    struct Case {
+        ViStatus status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {VORPEL_ERROR_DEVICE_NOT_FOUND, "Device not found."},
+        {VORPEL_ERROR_TIME_RESOLUTION, "Time parameter does not match resolution requirement."},
+        {-1000, "UnKnow Error."},
+        {1, "Error when calling HAL_KEDRA_XX API."},
+        {-5001, "Unknown system error (miscellaneous error)."},
+        {-5071, "A code library required by VISA could not be located or loaded."},
+        {-5081, "Access to the resource or remote machine is denied. This is due to lack of sufficient privileges "
+                "for the current user or machine."},
+        {0, "Unknown system error"},
+        {-1, "Unknown system error"},
+        {12345, "Unknown system error"},
+        {-4017, "Unknown system error"},
+        {-5082, "Unknown system error"},
+        // A raw VISA status: the library reports it as -5005, which has the text.
+        {static_cast<ViStatus>(0xBFFF0011u), "Unknown system error"},
+    };
+    for (const Case& c : cases) {
+        char buffer[256];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(Vorpel_StatusDesc(c.status, buffer), VI_SUCCESS) << c.status;
+        EXPECT_STREQ(buffer, c.text) << c.status;
+        EXPECT_EQ(buffer[std::strlen(c.text) + 1], 'x') << c.status << ": only the text and its NUL are written";
+    }
+    EXPECT_EQ(Vorpel_GetError(vi, nullptr, 0, nullptr), 0) << "a text without a session records no last error";
+
+    // The same text the session's lookup gives, for every number near the
+    // driver's statuses (0 aside: the session's call writes nothing for it).
+    for (ViStatus status = 2; status >= -5100; --status) {
+        char withSession[256] = {};
+        char without[256] = {};
+        if (status == 0) {
+            continue;
+        }
+        ASSERT_EQ(Vorpel_error_message(vi, status, withSession), VI_SUCCESS);
+        ASSERT_EQ(Vorpel_StatusDesc(status, without), VI_SUCCESS);
+        ASSERT_STREQ(without, withSession) << status;
+    }
+
+    EXPECT_EQ(Vorpel_StatusDesc(VORPEL_ERROR_DEVICE_NOT_FOUND, nullptr), VORPEL_ERROR_INVALID_VALUE);
+}
+
 }  // namespace
 }  // namespace vorpel

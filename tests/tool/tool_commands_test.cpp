@@ -345,5 +345,34 @@ TEST(ToolTest, ErrorsExplainsStatusesWithAdvice) {
     EXPECT_TRUE(Has(all, "   -5071  A code library required by VISA could not be located or loaded.")) << all.output;
 }
 
+// A raw VISA status, as another VISA program reports it, is shown with the
+// driver status the library returns for it, in hex or negative decimal.
+TEST(ToolTest, ErrorsAndExplainTranslateARawVisaStatus) {
+    const char* const notFound =
+        ": VISA status 0xBFFF0011, which the driver reports as -5005: Insufficient location information or the "
+        "device or resource is not present in the system.\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"errors", "0xBFFF0011"}, 0, std::string("0xBFFF0011") + notFound + "  try: check --resource"},
+        {{"errors", "-1073807343"}, 0, std::string("-1073807343") + notFound + "  try: check --resource"},
+        {{"explain", "0xbfff009e"}, 0,
+         "0xbfff009e: VISA status 0xBFFF009E, which the driver reports as -5071: A code library required by VISA "
+         "could not be located or loaded.\n"},
+        // A VISA number the driver has no status for, and one beyond 32 bits.
+        {{"explain", "0xBFFF0001"}, 0, "-1073807359: not a status of this driver"},
+        {{"explain", "0x1BFFF0011"}, 2, "0x1BFFF0011: not a status number"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.exit, c.exit) << c.arguments.back() << "\n" << run.output;
+        EXPECT_TRUE(Has(run, c.says)) << c.arguments.back() << "\n" << run.output;
+    }
+    EXPECT_FALSE(Has(RunTool({"explain", "0xBFFF0011"}), "try:")) << "explain prints texts only";
+}
+
 }  // namespace
 }  // namespace vorpel::tool

@@ -34,6 +34,7 @@ typedef ViStatus(VORPEL_CALL *StoreFn)(ViSession, ViConstString, const ArbLineWa
 typedef ViStatus(VORPEL_CALL *SequenceFn)(ViSession, ViConstString, const ViInt32 *, const ViInt32 *, ViInt32);
 typedef ViStatus(VORPEL_CALL *ReadBackFn)(ViSession, ViConstString, ViInt32, ArbLineWaveform *);
 typedef ViStatus(VORPEL_CALL *MessageFn)(ViSession, ViStatus, ViChar *);
+typedef ViStatus(VORPEL_CALL *StatusDescFn)(ViStatus, ViChar *);
 typedef ViStatus(VORPEL_CALL *LockFn)(ViSession, ViBoolean *);
 
 static int failures = 0;
@@ -86,6 +87,7 @@ int main(void) {
     SequenceFn sequence;
     ReadBackFn readPattern;
     MessageFn message;
+    StatusDescFn statusDesc;
     LockFn lock;
     char resource[] = "PXI0::10::INSTR";
     ViSession vi = 0;
@@ -113,10 +115,16 @@ int main(void) {
     readPattern = (ReadBackFn)Find(library, EXPORT_NAME(Vorpel_GetPulseWaveform, 16));
     message = (MessageFn)Find(library, EXPORT_NAME(Vorpel_error_message, 12));
     lock = (LockFn)Find(library, EXPORT_NAME(Vorpel_LockSession, 8));
+    statusDesc = (StatusDescFn)Find(library, EXPORT_NAME(Vorpel_StatusDesc, 8));
     if (!initialize || !closeSession || !createPulse || !commit || !setReal || !getReal || !setInt || !getInt ||
-        !primaryPulse || !store || !sequence || !readPattern || !message || !lock) {
+        !primaryPulse || !store || !sequence || !readPattern || !message || !lock || !statusDesc) {
         return 2;
     }
+
+    memset(text, 0, sizeof text);
+    Check("status text without a session",
+          statusDesc(VORPEL_ERROR_VISA_LIBRARY_NFOUND, text) == VI_SUCCESS &&
+              strcmp(text, "A code library required by VISA could not be located or loaded.") == 0);
 
     Check("open both channels with reset", initialize(resource, "", VI_TRUE, 0, &vi) == VI_SUCCESS && vi != 0);
     Check("set and get a real attribute", setReal(vi, "0", VORPEL_ATTR_PULSE_PERIOD, 2e-6) == VI_SUCCESS &&

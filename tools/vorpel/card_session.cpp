@@ -2,12 +2,14 @@
 
 #include "commands.h"
 #include "console.h"
-#include "frame/status_table.h"
 #include "visa_setup.h"
 
 namespace vorpel::tool {
 
 namespace {
+
+// What Vorpel_StatusDesc answers for a number without a text of its own.
+constexpr const char* kNoText = "Unknown system error";
 
 struct Hint {
     ViStatus status;
@@ -37,16 +39,13 @@ constexpr Hint kHints[] = {
 
 }  // namespace
 
-const char* StatusText(ViStatus status) {
+std::string StatusText(ViStatus status) {
     if (status == VI_SUCCESS) {
         return "Success.";
     }
-    for (const StatusEntry& entry : StatusTable()) {
-        if (entry.code == status) {
-            return entry.message;
-        }
-    }
-    return nullptr;
+    ViChar text[256] = {};
+    Vorpel_StatusDesc(status, text);
+    return text == std::string(kNoText) ? std::string() : std::string(text);
 }
 
 const char* HintFor(ViStatus status) {
@@ -62,9 +61,9 @@ bool Check(const std::string& what, ViStatus status, const char* hint) {
     if (status == VI_SUCCESS) {
         return true;
     }
-    const char* text = StatusText(status);
+    const std::string text = StatusText(status);
     std::fprintf(Out(), "error: %s: %ld %s\n", what.c_str(), static_cast<long>(status),
-                 text != nullptr ? text : "(not a status of this driver)");
+                 text.empty() ? "(not a status of this driver)" : text.c_str());
     if (hint == nullptr) {
         hint = HintFor(status);
     }

@@ -9,9 +9,9 @@ namespace vorpel::tool {
 
 struct Context;
 
-// The library's text for a status (its own table, so the two agree);
-// nullptr for a number that is no status of this driver.
-const char* StatusText(ViStatus status);
+// The library's text for a status (Vorpel_StatusDesc), "Success." for 0;
+// empty for a number that is no status of this driver.
+std::string StatusText(ViStatus status);
 
 // A suggestion for a failed status, nullptr when there is nothing better
 // than the text.

@@ -12,8 +12,7 @@ namespace {
 
 // "  step ..................... 0 Success." for every step, failed or not.
 bool Step(const std::string& what, ViStatus status) {
-    const char* text = StatusText(status);
-    std::fprintf(Out(), "  %-56s %ld %s\n", what.c_str(), static_cast<long>(status), text != nullptr ? text : "");
+    std::fprintf(Out(), "  %-56s %ld %s\n", what.c_str(), static_cast<long>(status), StatusText(status).c_str());
     if (status != VI_SUCCESS) {
         if (const char* hint = HintFor(status)) {
             std::fprintf(Out(), "  try: %s\n", hint);

@@ -22,8 +22,8 @@ int RunList(Context& context) {
         ViSession vi = VI_NULL;
         const ViStatus status = Vorpel_InitializeWithChannels(name.c_str(), "", VI_FALSE, 0, &vi);
         if (status != VI_SUCCESS) {
-            const char* text = StatusText(status);
-            std::fprintf(Out(), "  %-24s not usable: %ld %s\n", name.c_str(), static_cast<long>(status), text != nullptr ? text : "");
+            std::fprintf(Out(), "  %-24s not usable: %ld %s\n", name.c_str(), static_cast<long>(status),
+                         StatusText(status).c_str());
         } else {
             ViChar firmware[16] = {};
             const ViStatus read = Vorpel_GetVersion(vi, firmware);

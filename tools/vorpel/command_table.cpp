@@ -91,11 +91,13 @@ const char* const kUpdateHelp =
 const char* const kErrorsHelp =
     "usage: vorpel errors [STATUS...]\n"
     "The text of each status (decimal or 0x hex) and what to try; without statuses,\n"
-    "every status of the driver with its text. Needs no card.\n";
+    "every status of the driver with its text. A raw VISA status (0xBFFF0011, or\n"
+    "-1073807343) is shown with the driver status it becomes. Needs no card.\n";
 
 const char* const kExplainHelp =
     "usage: vorpel explain STATUS...\n"
-    "The text of each status, one per line (as 'vorpel errors', without suggestions).\n";
+    "The text of each status, one per line (as 'vorpel errors', without suggestions);\n"
+    "a raw VISA status is shown with the driver status it becomes.\n";
 
 const char* const kListHelp =
     "usage: vorpel list\n"

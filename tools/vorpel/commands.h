@@ -49,7 +49,8 @@ int RunList(Context& context);
 
 // "vorpel explain STATUS...": prints the text of each driver status, one per
 // line, without opening anything, so the failure of an open (which leaves no
-// session to ask) can be explained. 0, or 2 when an argument is not a number.
+// session to ask) can be explained; a raw VISA status with the driver status
+// it becomes. 0, or 2 when an argument is not a number.
 int Explain(int count, char** statuses);
 
 }  // namespace vorpel::tool
