@@ -21,6 +21,10 @@ bool SameResourceName(std::string_view a, std::string_view b) {
     });
 }
 
+// Takes the widest attribute state, so that where the state is itself 32
+// bits the comparison is not one the compiler sees as always true.
+constexpr bool FitsInThirtyTwoBits(uint64_t value) { return value <= std::numeric_limits<uint32_t>::max(); }
+
 }  // namespace
 
 VisaSystem::VisaSystem(Clock clock) : clock_(clock), origin_(std::chrono::steady_clock::now()) {}
@@ -259,7 +263,7 @@ ViStatus VisaSystem::SetAttribute(ViObject object, ViAttr attribute, ViAttrState
     if (instrument == instruments_.end() || attribute != VI_ATTR_TMO_VALUE) {
         return refuse(VI_ERROR_NSUP_ATTR);
     }
-    if (value > std::numeric_limits<ViUInt32>::max()) {
+    if (!FitsInThirtyTwoBits(value)) {
         return refuse(VI_ERROR_NSUP_ATTR_STATE);
     }
     instrument->second.timeoutMs = static_cast<ViUInt32>(value);
