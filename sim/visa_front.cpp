@@ -1,5 +1,6 @@
 // The simulated card behind the VISA C entry points, so the driver (or any
 // VISA program) can load this library in place of a real VISA library.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "board_power.h"
@@ -125,6 +127,26 @@ int CopyText(const std::string& text, char* buffer, size_t size) {
         buffer[copied] = '\0';
     }
     return static_cast<int>(text.size());
+}
+
+// What refuses a request about events: a handle that is no session, an
+// event type a PXI instrument does not have, a mechanism that is none.
+ViStatus CheckEventRequest(ViSession vi, ViEventType eventType, ViUInt16 mechanism) {
+    constexpr ViEventType kEventTypes[] = {VI_ALL_ENABLED_EVENTS, VI_EVENT_IO_COMPLETION, VI_EVENT_TRIG,
+                                           VI_EVENT_PXI_INTR};
+    constexpr ViUInt16 kMechanisms = VI_QUEUE | VI_HNDLR | VI_SUSPEND_HNDLR;
+    Front& front = TheFront();
+    const std::lock_guard<sim::RecursiveLock> guard(front.lock);
+    if (front.system.CardOf(vi) == nullptr && front.resourceManagers.count(vi) == 0) {
+        return VI_ERROR_INV_OBJECT;
+    }
+    if (std::find(std::begin(kEventTypes), std::end(kEventTypes), eventType) == std::end(kEventTypes)) {
+        return VI_ERROR_INV_EVENT;
+    }
+    if (mechanism != VI_ALL_MECH && (mechanism == 0 || (mechanism & ~kMechanisms) != 0)) {
+        return VI_ERROR_INV_MECH;
+    }
+    return VI_SUCCESS;
 }
 
 template <typename Fn>
@@ -265,12 +287,87 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viStatusDesc(ViObject object, ViStat
     return VI_SUCCESS;
 }
 
+// For a general VISA client: parsing a resource name, the session's
+// timeout, register access of every width (see visa_system.h for what each
+// returns), and switching events off. The last two have nothing to do: no
+// event is ever enabled on this VISA, so none is queued.
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viSetAttribute(ViObject object, ViAttr attribute, ViAttrState value) {
+    return Locked([&](sim::VisaSystem& s) { return s.SetAttribute(object, attribute, value); });
+}
+
+// Each output may be null and is then left out; the texts are written into
+// VISA's 256-byte buffers. No name here is an alias, so the alias is empty.
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viParseRsrcEx(ViSession resourceManager, ViConstRsrc name,
+                                                          ViUInt16* interfaceType, ViUInt16* board,
+                                                          ViChar resourceClass[], ViChar expandedName[],
+                                                          ViChar alias[]) {
+    sim::VisaSystem::ResourceParts parts;
+    const ViStatus status = Locked([&](sim::VisaSystem& s) { return s.ParseResource(resourceManager, name, &parts); });
+    if (status < VI_SUCCESS) {
+        return status;
+    }
+    const std::string noAlias;
+    const std::pair<ViChar*, const std::string*> texts[] = {
+        {resourceClass, &parts.resourceClass}, {expandedName, &parts.offeredName}, {alias, &noAlias}};
+    for (const auto& [buffer, text] : texts) {
+        if (buffer != nullptr) {
+            CopyVisaText(*text, buffer);
+        }
+    }
+    if (interfaceType != nullptr) {
+        *interfaceType = parts.interfaceType;
+    }
+    if (board != nullptr) {
+        *board = parts.board;
+    }
+    return status;
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viParseRsrc(ViSession resourceManager, ViConstRsrc name,
+                                                        ViUInt16* interfaceType, ViUInt16* board) {
+    return viParseRsrcEx(resourceManager, name, interfaceType, board, nullptr, nullptr, nullptr);
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viIn8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt8* value) {
+    return Locked([&](sim::VisaSystem& s) { return s.In8(vi, space, offset, value); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viIn16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt16* value) {
+    return Locked([&](sim::VisaSystem& s) { return s.In16(vi, space, offset, value); });
+}
+
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viIn32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value) {
     return Locked([&](sim::VisaSystem& s) { return s.In32(vi, space, offset, value); });
 }
 
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viIn64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt64* value) {
+    return Locked([&](sim::VisaSystem& s) { return s.In64(vi, space, offset, value); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOut8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt8 value) {
+    return Locked([&](sim::VisaSystem& s) { return s.Out8(vi, space, offset, value); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOut16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt16 value) {
+    return Locked([&](sim::VisaSystem& s) { return s.Out16(vi, space, offset, value); });
+}
+
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOut32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value) {
     return Locked([&](sim::VisaSystem& s) { return s.Out32(vi, space, offset, value); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOut64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt64 value) {
+    return Locked([&](sim::VisaSystem& s) { return s.Out64(vi, space, offset, value); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viDisableEvent(ViSession vi, ViEventType eventType, ViUInt16 mechanism) {
+    const ViStatus status = CheckEventRequest(vi, eventType, mechanism);
+    return status < VI_SUCCESS ? status : VI_SUCCESS_EVENT_DIS;
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viDiscardEvents(ViSession vi, ViEventType eventType, ViUInt16 mechanism) {
+    const ViStatus status = CheckEventRequest(vi, eventType, mechanism);
+    return status < VI_SUCCESS ? status : VI_SUCCESS_QUEUE_EMPTY;
 }
 
 // What the card plays, for a program that only loads the shared libraries.

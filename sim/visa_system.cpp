@@ -6,6 +6,9 @@
 #include <limits>
 #include <string_view>
 
+#include "register_lanes.h"
+#include "resource_name.h"
+
 namespace sim {
 
 namespace {
@@ -17,6 +20,10 @@ bool SameResourceName(std::string_view a, std::string_view b) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
+
+// Takes the widest attribute state, so that where the state is itself 32
+// bits the comparison is not one the compiler sees as always true.
+constexpr bool FitsInThirtyTwoBits(uint64_t value) { return value <= std::numeric_limits<uint32_t>::max(); }
 
 }  // namespace
 
@@ -79,7 +86,7 @@ Card* VisaSystem::FindCard(const std::string& resourceName) {
 Card* VisaSystem::CardOf(ViSession vi) {
     const std::lock_guard<RecursiveLock> guard(lock_);
     auto instrument = instruments_.find(vi);
-    return instrument == instruments_.end() ? nullptr : instrument->second;
+    return instrument == instruments_.end() ? nullptr : instrument->second.card;
 }
 
 void VisaSystem::FailNthCall(uint64_t n, ViStatus status) {
@@ -153,7 +160,7 @@ bool VisaSystem::TakeOffsetFault(uint32_t offset, ViStatus* status) {
     return true;
 }
 
-ViStatus VisaSystem::Record(Call call, ViSession session, uint32_t offset, uint32_t value, ViStatus status) {
+ViStatus VisaSystem::Record(Call call, ViSession session, uint32_t offset, uint64_t value, ViStatus status) {
     const TraceEntry entry{call, session, offset, value, status, NowMs()};
     if (trace_.size() < kTraceCapacity) {
         trace_.push_back(entry);
@@ -202,7 +209,7 @@ ViStatus VisaSystem::Open(ViSession resourceManager, const char* name, ViAccessM
         return Record(Call::Open, 0, 0, 0, VI_ERROR_RSRC_NFOUND);
     }
     const ViSession handle = nextHandle_++;
-    instruments_.emplace(handle, card);
+    instruments_.emplace(handle, Instrument{card});
     *vi = handle;
     return Record(Call::Open, handle, 0, 0, VI_SUCCESS);
 }
@@ -213,22 +220,80 @@ ViStatus VisaSystem::GetAttribute(ViObject object, ViAttr attribute, void* value
     if (TakeNthCallFault(&injected)) {
         return Record(Call::GetAttribute, object, attribute, 0, injected);
     }
-    const Card* card = CardOf(object);
-    if (card == nullptr && !IsResourceManager(object)) {
+    const auto instrument = instruments_.find(object);
+    if (instrument == instruments_.end() && !IsResourceManager(object)) {
         return Record(Call::GetAttribute, object, attribute, 0, VI_ERROR_INV_OBJECT);
     }
-    // The resource manager is a valid object that simply has no identity.
-    if (card == nullptr || (attribute != VI_ATTR_MANF_ID && attribute != VI_ATTR_MODEL_CODE)) {
+    // The resource manager is a valid object that simply has no attributes.
+    const bool known =
+        attribute == VI_ATTR_MANF_ID || attribute == VI_ATTR_MODEL_CODE || attribute == VI_ATTR_TMO_VALUE;
+    if (instrument == instruments_.end() || !known) {
         return Record(Call::GetAttribute, object, attribute, 0, VI_ERROR_NSUP_ATTR);
     }
     if (value == nullptr) {
         return Record(Call::GetAttribute, object, attribute, 0, kNullPointerStatus);
     }
-    const ViUInt16 word = attribute == VI_ATTR_MANF_ID ? card->Manufacturer() : card->Model();
-    // Exactly two bytes: a caller that passed a wider variable keeps its
-    // upper bytes, as with a real VISA.
+    // Exactly the attribute's own width: a caller that passed a wider
+    // variable keeps its upper bytes, as with a real VISA.
+    if (attribute == VI_ATTR_TMO_VALUE) {
+        const ViUInt32 timeout = instrument->second.timeoutMs;
+        std::memcpy(value, &timeout, sizeof timeout);
+        return Record(Call::GetAttribute, object, attribute, timeout, VI_SUCCESS);
+    }
+    const Card& card = *instrument->second.card;
+    const ViUInt16 word = attribute == VI_ATTR_MANF_ID ? card.Manufacturer() : card.Model();
     std::memcpy(value, &word, sizeof word);
     return Record(Call::GetAttribute, object, attribute, word, VI_SUCCESS);
+}
+
+ViStatus VisaSystem::SetAttribute(ViObject object, ViAttr attribute, ViAttrState value) {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    const auto refuse = [&](ViStatus status) { return Record(Call::SetAttribute, object, attribute, value, status); };
+    ViStatus injected = VI_SUCCESS;
+    if (TakeNthCallFault(&injected)) {
+        return refuse(injected);
+    }
+    const auto instrument = instruments_.find(object);
+    if (instrument == instruments_.end() && !IsResourceManager(object)) {
+        return refuse(VI_ERROR_INV_OBJECT);
+    }
+    if (instrument != instruments_.end() && (attribute == VI_ATTR_MANF_ID || attribute == VI_ATTR_MODEL_CODE)) {
+        return refuse(VI_ERROR_ATTR_READONLY);
+    }
+    if (instrument == instruments_.end() || attribute != VI_ATTR_TMO_VALUE) {
+        return refuse(VI_ERROR_NSUP_ATTR);
+    }
+    if (!FitsInThirtyTwoBits(value)) {
+        return refuse(VI_ERROR_NSUP_ATTR_STATE);
+    }
+    instrument->second.timeoutMs = static_cast<ViUInt32>(value);
+    return Record(Call::SetAttribute, object, attribute, value, VI_SUCCESS);
+}
+
+ViStatus VisaSystem::ParseResource(ViSession resourceManager, const char* name, ResourceParts* parts) {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    const auto record = [&](ViStatus status) { return Record(Call::ParseResource, resourceManager, 0, 0, status); };
+    ViStatus injected = VI_SUCCESS;
+    if (TakeNthCallFault(&injected)) {
+        return record(injected);
+    }
+    if (!IsResourceManager(resourceManager)) {
+        return record(VI_ERROR_INV_OBJECT);
+    }
+    if (parts == nullptr) {
+        return record(kNullPointerStatus);
+    }
+    const std::optional<PxiResourceName> parsed =
+        name == nullptr ? std::nullopt : ParsePxiResourceName(name);
+    if (!parsed) {
+        return record(VI_ERROR_INV_RSRC_NAME);
+    }
+    const Card* card = FindCard(name);
+    if (card == nullptr) {
+        return record(VI_ERROR_RSRC_NFOUND);
+    }
+    *parts = ResourceParts{VI_INTF_PXI, parsed->board, parsed->resourceClass, card->ResourceName()};
+    return record(VI_SUCCESS);
 }
 
 ViStatus VisaSystem::Close(ViObject object) {
@@ -248,8 +313,8 @@ ViStatus VisaSystem::Close(ViObject object) {
     return Record(Call::Close, object, 0, 0, VI_ERROR_INV_OBJECT);
 }
 
-ViStatus VisaSystem::CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, bool resultMissing,
-                                         Card** card) {
+ViStatus VisaSystem::CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, uint32_t bytes,
+                                         bool resultMissing, Card** card) {
     ViStatus injected = VI_SUCCESS;
     if (TakeNthCallFault(&injected)) {
         return injected;
@@ -262,47 +327,112 @@ ViStatus VisaSystem::CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddr
         return VI_ERROR_INV_SPACE;
     }
     // The card's registers sit in the first 4 GiB of BAR0; a wider offset
-    // must not alias a register by truncation.
+    // must not alias a register by truncation. An aligned access that
+    // starts there also ends there.
     if (static_cast<ViBusAddress>(static_cast<uint32_t>(offset)) != offset) {
         return VI_ERROR_INV_OFFSET;
+    }
+    if (!IsAligned(offset, bytes)) {
+        return VI_ERROR_NSUP_ALIGN_OFFSET;
     }
     if (resultMissing) {
         return kNullPointerStatus;
     }
     // Last, so a fault limited to a count is used up only by accesses that
-    // would otherwise have reached the register.
-    if (TakeOffsetFault(static_cast<uint32_t>(offset), &injected)) {
-        return injected;
+    // would otherwise have reached the register. An access fails on a fault
+    // of any register it touches.
+    const uint32_t first = ContainingRegister(static_cast<uint32_t>(offset));
+    for (uint32_t i = 0; i < RegistersSpanned(bytes); ++i) {
+        if (TakeOffsetFault(first + i * kRegisterBytes, &injected)) {
+            return injected;
+        }
     }
     return VI_SUCCESS;
 }
 
-ViStatus VisaSystem::In32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value) {
+ViStatus VisaSystem::ReadAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset,
+                                uint64_t* value) {
     const std::lock_guard<RecursiveLock> guard(lock_);
-    const auto reg = static_cast<uint32_t>(offset);
+    const auto at = static_cast<uint32_t>(offset);
     Card* card = nullptr;
-    const ViStatus status = CheckRegisterAccess(vi, space, offset, value == nullptr, &card);
+    const ViStatus status = CheckRegisterAccess(vi, space, offset, bytes, value == nullptr, &card);
     if (status != VI_SUCCESS) {
-        return Record(Call::In32, vi, reg, 0, status);
+        return Record(call, vi, at, 0, status);
     }
     card->SetTimeNs(NowNs());
-    const uint32_t word = card->Read(reg);
-    *value = word;
-    return Record(Call::In32, vi, reg, word, VI_SUCCESS);
+    const uint32_t reg = ContainingRegister(at);
+    uint64_t read = ExtractLane(card->Read(reg), at, bytes);
+    if (bytes == 8) {
+        read |= static_cast<uint64_t>(card->Read(reg + kRegisterBytes)) << 32;
+    }
+    *value = read;
+    return Record(call, vi, at, read, VI_SUCCESS);
+}
+
+ViStatus VisaSystem::WriteAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset,
+                                 uint64_t value) {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    const auto at = static_cast<uint32_t>(offset);
+    Card* card = nullptr;
+    const ViStatus status = CheckRegisterAccess(vi, space, offset, bytes, false, &card);
+    if (status == VI_SUCCESS) {
+        card->SetTimeNs(NowNs());
+        const uint32_t reg = ContainingRegister(at);
+        const auto low = static_cast<uint32_t>(value);
+        if (bytes < kRegisterBytes) {
+            card->Write(reg, MergeLane(card->Read(reg), at, bytes, low));
+        } else {
+            card->Write(reg, low);
+        }
+        if (bytes == 8) {
+            card->Write(reg + kRegisterBytes, static_cast<uint32_t>(value >> 32));
+        }
+    }
+    // The attempted value is kept even when refused: it shows what the
+    // caller tried to write.
+    return Record(call, vi, at, value, status);
+}
+
+template <typename Word>
+ViStatus VisaSystem::ReadAs(Call call, ViSession vi, ViUInt16 space, ViBusAddress offset, Word* value) {
+    uint64_t read = 0;
+    const ViStatus status = ReadAccess(call, sizeof(Word), vi, space, offset, value == nullptr ? nullptr : &read);
+    if (status == VI_SUCCESS) {
+        *value = static_cast<Word>(read);
+    }
+    return status;
+}
+
+ViStatus VisaSystem::In8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt8* value) {
+    return ReadAs(Call::In8, vi, space, offset, value);
+}
+
+ViStatus VisaSystem::In16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt16* value) {
+    return ReadAs(Call::In16, vi, space, offset, value);
+}
+
+ViStatus VisaSystem::In32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value) {
+    return ReadAs(Call::In32, vi, space, offset, value);
+}
+
+ViStatus VisaSystem::In64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt64* value) {
+    return ReadAs(Call::In64, vi, space, offset, value);
+}
+
+ViStatus VisaSystem::Out8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt8 value) {
+    return WriteAccess(Call::Out8, 1, vi, space, offset, value);
+}
+
+ViStatus VisaSystem::Out16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt16 value) {
+    return WriteAccess(Call::Out16, 2, vi, space, offset, value);
 }
 
 ViStatus VisaSystem::Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value) {
-    const std::lock_guard<RecursiveLock> guard(lock_);
-    const auto reg = static_cast<uint32_t>(offset);
-    Card* card = nullptr;
-    const ViStatus status = CheckRegisterAccess(vi, space, offset, false, &card);
-    if (status == VI_SUCCESS) {
-        card->SetTimeNs(NowNs());
-        card->Write(reg, value);
-    }
-    // The attempted word is kept even when refused: it shows what the driver
-    // tried to write.
-    return Record(Call::Out32, vi, reg, value, status);
+    return WriteAccess(Call::Out32, 4, vi, space, offset, value);
+}
+
+ViStatus VisaSystem::Out64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt64 value) {
+    return WriteAccess(Call::Out64, 8, vi, space, offset, value);
 }
 
 void VisaSystem::Pause(unsigned ms) {

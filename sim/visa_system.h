@@ -20,7 +20,7 @@
 
 #include "card.h"
 #include "recursive_lock.h"
-#include "platform/visa_abi.h"
+#include "visa_client_abi.h"
 
 namespace sim {
 
@@ -29,20 +29,36 @@ namespace sim {
 // status is kept out of the driver's own list.
 inline constexpr ViStatus kNullPointerStatus = static_cast<ViStatus>(0xBFFF0071u);
 
-enum class Call { OpenDefaultRM, Open, GetAttribute, Close, In32, Out32, Pause };
+enum class Call {
+    OpenDefaultRM,
+    Open,
+    GetAttribute,
+    Close,
+    In32,
+    Out32,
+    In8,
+    In16,
+    In64,
+    Out8,
+    Out16,
+    Out64,
+    SetAttribute,
+    ParseResource,
+    Pause
+};
 inline constexpr size_t kCallKinds = static_cast<size_t>(Call::Pause) + 1;
 
 // The trace keeps the last kTraceCapacity calls and pauses, so a long run (a
-// firmware update alone is some 74,000 register writes) costs at most 2 MiB
-// of 32-byte entries instead of growing without bound; CallCount goes on
+// firmware update alone is some 74,000 register writes) costs at most 2.5 MiB
+// of 40-byte entries instead of growing without bound; CallCount goes on
 // counting past it.
 inline constexpr size_t kTraceCapacity = 65536;
 
 struct TraceEntry {
     Call call;
     ViSession session = 0;  // the handle the call was made on (the new handle for Open)
-    uint32_t offset = 0;    // In32 / Out32: register offset; GetAttribute: attribute
-    uint32_t value = 0;     // In32: word returned; Out32: word written; Pause: milliseconds
+    uint32_t offset = 0;    // In / Out: the access's offset; Get/SetAttribute: attribute
+    uint64_t value = 0;     // In: value read; Out: value written; Get/SetAttribute: value; Pause: milliseconds
     ViStatus status = 0;    // what the call returned (0 for Pause)
     uint64_t timeMs = 0;    // virtual time when the call was made
 };
@@ -88,15 +104,55 @@ public:
     // The VISA entry points.
     ViStatus OpenDefaultRM(ViSession* resourceManager);
     ViStatus Open(ViSession resourceManager, const char* name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi);
-    ViStatus GetAttribute(ViObject object, ViAttr attribute, void* value);
     ViStatus Close(ViObject object);
+
+    // An instrument session reports the card's identity (VI_ATTR_MANF_ID,
+    // VI_ATTR_MODEL_CODE: 16 bits, read only) and its timeout
+    // (VI_ATTR_TMO_VALUE: 32 bits, kDefaultTimeoutMs after the open). The
+    // timeout is kept and reported only: no access here ever waits. Any
+    // other attribute, and every attribute of a resource manager, is not
+    // supported (VI_ERROR_NSUP_ATTR).
+    ViStatus GetAttribute(ViObject object, ViAttr attribute, void* value);
+    ViStatus SetAttribute(ViObject object, ViAttr attribute, ViAttrState value);
+
+    // What viParseRsrc tells of a resource name this system offers: a PXI
+    // interface, the board number written after "PXI" (0 when none), the
+    // resource class (the name's last part after "::", "INSTR" when it has
+    // none) and the name as the card was offered under. A name that is not
+    // "PXI[board]::..." is VI_ERROR_INV_RSRC_NAME; one no card answers to,
+    // VI_ERROR_RSRC_NFOUND.
+    struct ResourceParts {
+        ViUInt16 interfaceType = 0;
+        ViUInt16 board = 0;
+        std::string resourceClass;
+        std::string offeredName;
+    };
+    ViStatus ParseResource(ViSession resourceManager, const char* name, ResourceParts* parts);
+
+    // BAR0 accesses of every VISA width, with the lanes of register_lanes.h.
+    // An offset that is not a multiple of the access's size is
+    // VI_ERROR_NSUP_ALIGN_OFFSET. A write of 8 or 16 bits changes only its
+    // lane: the register takes the word a 32-bit read gives now with that
+    // lane replaced, as one 32-bit write. A 64-bit write is two 32-bit
+    // writes, the low word first.
+    ViStatus In8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt8* value);
+    ViStatus In16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt16* value);
     ViStatus In32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* value);
+    ViStatus In64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt64* value);
+    ViStatus Out8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt8 value);
+    ViStatus Out16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt16 value);
     ViStatus Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value);
+    ViStatus Out64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt64 value);
 
     // Advances the clock and records the pause; never sleeps.
     void Pause(unsigned ms);
 
 private:
+    struct Instrument {
+        Card* card = nullptr;
+        ViUInt32 timeoutMs = kDefaultTimeoutMs;
+    };
+
     struct OffsetFault {
         ViStatus status = 0;
         int remaining = -1;  // negative: never runs out
@@ -104,18 +160,27 @@ private:
 
     // Counts the call and tells whether an injected failure claims it.
     bool TakeNthCallFault(ViStatus* status);
-    // Whether an offset fault claims this In32/Out32, consuming one use.
+    // Whether an offset fault claims a register access, consuming one use.
     bool TakeOffsetFault(uint32_t offset, ViStatus* status);
-    ViStatus Record(Call call, ViSession session, uint32_t offset, uint32_t value, ViStatus status);
+    ViStatus Record(Call call, ViSession session, uint32_t offset, uint64_t value, ViStatus status);
     bool IsResourceManager(ViObject object) const;
-    // Everything that can refuse an In32/Out32 before the card is touched,
-    // in the order a refusal wins; on success *card is the card to use.
-    ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, bool resultMissing, Card** card);
+    // Everything that can refuse a register access of `bytes` before the
+    // card is touched, in the order a refusal wins; on success *card is the
+    // card to use.
+    ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, uint32_t bytes,
+                                 bool resultMissing, Card** card);
+    // One read or write of 1, 2, 4 or 8 bytes, checked and recorded.
+    ViStatus ReadAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset,
+                        uint64_t* value);
+    ViStatus WriteAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset,
+                         uint64_t value);
+    template <typename Word>
+    ViStatus ReadAs(Call call, ViSession vi, ViUInt16 space, ViBusAddress offset, Word* value);
 
     mutable RecursiveLock lock_;
     std::vector<std::unique_ptr<Card>> cards_;
     std::vector<ViSession> resourceManagers_;  // open resource-manager handles
-    std::map<ViSession, Card*> instruments_;   // open instrument handles
+    std::map<ViSession, Instrument> instruments_;  // open instrument handles
     // Handles are never reused, so a stale handle can never reach a card.
     ViSession nextHandle_ = 1;
 

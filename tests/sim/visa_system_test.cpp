@@ -138,6 +138,7 @@ struct Ctx {
     ViSession handle = 0x1234;
     ViUInt32 word = kUntouched;
     ViUInt16 id = 0xCCCC;
+    sim::VisaSystem::ResourceParts parts = {};
 };
 
 struct Refusal {
@@ -159,6 +160,12 @@ TEST_P(VisaRefusals, RefusesWithoutEffect) {
     EXPECT_EQ(ctx.handle, 0x1234u);
     EXPECT_EQ(ctx.word, kUntouched);
     EXPECT_EQ(ctx.id, 0xCCCC);
+    EXPECT_EQ(ctx.parts.offeredName, "");
+    ViUInt32 timeout = 0;
+    if (visa.CardOf(vi) != nullptr) {
+        ASSERT_EQ(visa.GetAttribute(vi, VI_ATTR_TMO_VALUE, &timeout), VI_SUCCESS);
+        EXPECT_EQ(timeout, kDefaultTimeoutMs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,6 +207,32 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"In32UnknownHandle", [](Ctx& c) { return c.visa.In32(kNeverGiven, VI_PXI_BAR0_SPACE, kReg, &c.word); },
                 VI_ERROR_INV_OBJECT},
         Refusal{"In32NullResult", [](Ctx& c) { return c.visa.In32(c.vi, VI_PXI_BAR0_SPACE, kReg, nullptr); },
+                sim::kNullPointerStatus},
+        Refusal{"SetIdentity", [](Ctx& c) { return c.visa.SetAttribute(c.vi, VI_ATTR_MANF_ID, 7); },
+                VI_ERROR_ATTR_READONLY},
+        Refusal{"SetOtherAttribute", [](Ctx& c) { return c.visa.SetAttribute(c.vi, VI_ATTR_TMO_VALUE + 1, 7); },
+                VI_ERROR_NSUP_ATTR},
+        Refusal{"SetTimeoutOfRm", [](Ctx& c) { return c.visa.SetAttribute(c.rm, VI_ATTR_TMO_VALUE, 7); },
+                VI_ERROR_NSUP_ATTR},
+        Refusal{"SetAttributeUnknownHandle",
+                [](Ctx& c) { return c.visa.SetAttribute(kNeverGiven, VI_ATTR_TMO_VALUE, 7); }, VI_ERROR_INV_OBJECT},
+        Refusal{"SetTimeoutBeyondItsWidth",
+                [](Ctx& c) {
+                    // Where the state is 32 bits wide the widest value is the infinite timeout.
+                    return sizeof(ViAttrState) > sizeof(ViUInt32)
+                               ? c.visa.SetAttribute(c.vi, VI_ATTR_TMO_VALUE, ViAttrState{0xFFFFFFFFu} + 1)
+                               : VI_ERROR_NSUP_ATTR_STATE;
+                },
+                VI_ERROR_NSUP_ATTR_STATE},
+        Refusal{"ParseNameNoCardHas", [](Ctx& c) { return c.visa.ParseResource(c.rm, "PXI0::11::INSTR", &c.parts); },
+                VI_ERROR_RSRC_NFOUND},
+        Refusal{"ParseNameOfOtherInterface",
+                [](Ctx& c) { return c.visa.ParseResource(c.rm, "GPIB0::10::INSTR", &c.parts); }, VI_ERROR_INV_RSRC_NAME},
+        Refusal{"ParseNullName", [](Ctx& c) { return c.visa.ParseResource(c.rm, nullptr, &c.parts); },
+                VI_ERROR_INV_RSRC_NAME},
+        Refusal{"ParseOnInstrumentHandle", [](Ctx& c) { return c.visa.ParseResource(c.vi, kResource, &c.parts); },
+                VI_ERROR_INV_OBJECT},
+        Refusal{"ParseNullResult", [](Ctx& c) { return c.visa.ParseResource(c.rm, kResource, nullptr); },
                 sim::kNullPointerStatus}),
     [](const ::testing::TestParamInfo<Refusal>& row) { return std::string(row.param.name); });
 
@@ -213,6 +246,217 @@ TEST_F(VisaSystemTest, OffsetsBeyondThirtyTwoBitsAreRefusedNotTruncated) {
         EXPECT_EQ(visa.In32(vi, VI_PXI_BAR0_SPACE, aliased, &word), VI_ERROR_INV_OFFSET);
         EXPECT_EQ(word, kUntouched);
         EXPECT_EQ(card->LastWritten(kReg), std::nullopt);
+    }
+}
+
+// A read or write of 1, 2, 4 or 8 bytes through the call of that width. A
+// refused read leaves *value as it was; a null value is a null result.
+template <typename Word, typename In>
+ViStatus ReadWord(In in, uint64_t* value) {
+    Word word = value == nullptr ? Word{} : static_cast<Word>(*value);
+    const ViStatus status = in(value == nullptr ? nullptr : &word);
+    if (value != nullptr && status == VI_SUCCESS) {
+        *value = word;
+    }
+    return status;
+}
+
+ViStatus ReadWidth(sim::VisaSystem& v, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress at,
+                   uint64_t* value) {
+    switch (bytes) {
+        case 1: return ReadWord<ViUInt8>([&](ViUInt8* w) { return v.In8(vi, space, at, w); }, value);
+        case 2: return ReadWord<ViUInt16>([&](ViUInt16* w) { return v.In16(vi, space, at, w); }, value);
+        case 4: return ReadWord<ViUInt32>([&](ViUInt32* w) { return v.In32(vi, space, at, w); }, value);
+        default: return ReadWord<ViUInt64>([&](ViUInt64* w) { return v.In64(vi, space, at, w); }, value);
+    }
+}
+
+ViStatus WriteWidth(sim::VisaSystem& v, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress at,
+                    uint64_t value) {
+    switch (bytes) {
+        case 1: return v.Out8(vi, space, at, static_cast<ViUInt8>(value));
+        case 2: return v.Out16(vi, space, at, static_cast<ViUInt16>(value));
+        case 4: return v.Out32(vi, space, at, static_cast<ViUInt32>(value));
+        default: return v.Out64(vi, space, at, value);
+    }
+}
+
+constexpr uint64_t kUntouched64 = 0xCCCCCCCCCCCCCCCCu;
+constexpr uint32_t kWidths[] = {1, 2, 4, 8};
+
+enum class Handle { Instrument, ResourceManager, Closed, NeverGiven };
+
+struct AccessRefusal {
+    const char* name;
+    Handle handle;
+    ViUInt16 space;
+    ViBusAddress offset;
+    bool nullResult;  // the read only: a write has no result
+    ViStatus expected;
+};
+
+constexpr ViBusAddress kBeyond32Bits =
+    sizeof(ViBusAddress) > sizeof(uint32_t) ? (ViBusAddress{0xFFFFFFFFu} + 1) + kReg : kReg;
+
+class AccessRefusals : public VisaSystemTest,
+                       public ::testing::WithParamInterface<std::tuple<AccessRefusal, uint32_t>> {};
+
+// Every width refuses the same bad handles, spaces, offsets and results,
+// and neither the card nor the caller's variable changes.
+TEST_P(AccessRefusals, RefusesWithoutEffect) {
+    const auto& [r, bytes] = GetParam();
+    if (r.offset == kBeyond32Bits && sizeof(ViBusAddress) <= sizeof(uint32_t)) {
+        GTEST_SKIP() << "bus addresses are 32-bit here";
+    }
+    ViSession closed = 0;
+    ASSERT_EQ(visa.Open(rm, kResource, 0, 0, &closed), VI_SUCCESS);
+    ASSERT_EQ(visa.Close(closed), VI_SUCCESS);
+    const ViSession handles[] = {vi, rm, closed, kNeverGiven};
+    const ViSession target = handles[static_cast<int>(r.handle)];
+
+    uint64_t value = kUntouched64;
+    EXPECT_EQ(ReadWidth(visa, bytes, target, r.space, r.offset, r.nullResult ? nullptr : &value), r.expected);
+    EXPECT_EQ(LastStatus(), r.expected);
+    EXPECT_EQ(value, kUntouched64);
+    if (!r.nullResult) {
+        EXPECT_EQ(WriteWidth(visa, bytes, target, r.space, r.offset, 0x1122334455667788u), r.expected);
+        EXPECT_EQ(LastStatus(), r.expected);
+        EXPECT_EQ(visa.Trace().back().value, 0x1122334455667788u & (~0ull >> (64 - 8 * bytes)));
+    }
+    EXPECT_EQ(card->LastWritten(kReg), std::nullopt);
+    EXPECT_EQ(card->LastWritten(kReg + 4), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, AccessRefusals,
+    ::testing::Combine(
+        ::testing::Values(
+            AccessRefusal{"UnknownHandle", Handle::NeverGiven, VI_PXI_BAR0_SPACE, kReg, false, VI_ERROR_INV_OBJECT},
+            AccessRefusal{"ClosedHandle", Handle::Closed, VI_PXI_BAR0_SPACE, kReg, false, VI_ERROR_INV_OBJECT},
+            AccessRefusal{"ResourceManager", Handle::ResourceManager, VI_PXI_BAR0_SPACE, kReg, false,
+                          VI_ERROR_INV_OBJECT},
+            AccessRefusal{"SpaceZero", Handle::Instrument, 0, kReg, false, VI_ERROR_INV_SPACE},
+            AccessRefusal{"SpaceAfterBar0", Handle::Instrument, VI_PXI_BAR0_SPACE + 1, kReg, false,
+                          VI_ERROR_INV_SPACE},
+            AccessRefusal{"OffsetBeyond32Bits", Handle::Instrument, VI_PXI_BAR0_SPACE, kBeyond32Bits, false,
+                          VI_ERROR_INV_OFFSET},
+            AccessRefusal{"NullResult", Handle::Instrument, VI_PXI_BAR0_SPACE, kReg, true, sim::kNullPointerStatus},
+            // The handle is checked first, then the space, then the offset.
+            AccessRefusal{"UnknownHandleAndSpace", Handle::NeverGiven, 0, kReg + 1, true, VI_ERROR_INV_OBJECT},
+            AccessRefusal{"BadSpaceAndOffset", Handle::Instrument, 0, kReg + 1, true, VI_ERROR_INV_SPACE}),
+        ::testing::ValuesIn(kWidths)),
+    [](const ::testing::TestParamInfo<std::tuple<AccessRefusal, uint32_t>>& row) {
+        return std::string(std::get<0>(row.param).name) + "_" + std::to_string(8 * std::get<1>(row.param)) + "bit";
+    });
+
+// Every width must start at a multiple of its size: the 8-bit access
+// anywhere, the 64-bit one only on every other register.
+TEST_F(VisaSystemTest, AccessesMustBeNaturallyAligned) {
+    for (const uint32_t bytes : kWidths) {
+        for (uint32_t shift = 0; shift < 8; ++shift) {
+            const ViStatus expected = shift % bytes == 0 ? VI_SUCCESS : VI_ERROR_NSUP_ALIGN_OFFSET;
+            uint64_t value = 0;
+            EXPECT_EQ(ReadWidth(visa, bytes, vi, VI_PXI_BAR0_SPACE, kReg + shift, &value), expected)
+                << bytes << " bytes at +" << shift;
+            EXPECT_EQ(WriteWidth(visa, bytes, vi, VI_PXI_BAR0_SPACE, kReg + shift, 0), expected)
+                << bytes << " bytes at +" << shift;
+        }
+    }
+    // A refused write never reached the register at the access's offset.
+    EXPECT_EQ(card->LastWritten(kReg + 1), std::nullopt);
+    EXPECT_EQ(card->LastWritten(kReg + 2), std::nullopt);
+}
+
+TEST_F(VisaSystemTest, NarrowAndWideAccessesUseTheLanesOfThirtyTwoBitRegisters) {
+    ASSERT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 0x11223344), VI_SUCCESS);
+    struct Read {
+        uint32_t bytes;
+        uint32_t at;
+        uint64_t expected;
+    };
+    const Read reads[] = {{1, kReg, 0x44},     {1, kReg + 1, 0x33}, {1, kReg + 2, 0x22}, {1, kReg + 3, 0x11},
+                          {2, kReg, 0x3344},   {2, kReg + 2, 0x1122}, {8, kReg, 0x11223344}};
+    for (const Read& r : reads) {
+        uint64_t value = kUntouched64;
+        ASSERT_EQ(ReadWidth(visa, r.bytes, vi, VI_PXI_BAR0_SPACE, r.at, &value), VI_SUCCESS);
+        EXPECT_EQ(value, r.expected) << r.bytes << " bytes at " << std::hex << r.at;
+    }
+
+    // A narrow write replaces its lane only, as one write of the whole word.
+    ASSERT_EQ(visa.Out8(vi, VI_PXI_BAR0_SPACE, kReg + 1, 0xAB), VI_SUCCESS);
+    EXPECT_EQ(card->LastWritten(kReg), std::optional<uint32_t>(0x1122AB44));
+    ASSERT_EQ(visa.Out16(vi, VI_PXI_BAR0_SPACE, kReg + 2, 0xBEEF), VI_SUCCESS);
+    EXPECT_EQ(card->LastWritten(kReg), std::optional<uint32_t>(0xBEEFAB44));
+
+    // 64 bits: the register at the offset holds the low word.
+    ASSERT_EQ(visa.Out64(vi, VI_PXI_BAR0_SPACE, kReg + 8, 0x0123456789ABCDEFu), VI_SUCCESS);
+    EXPECT_EQ(card->LastWritten(kReg + 8), std::optional<uint32_t>(0x89ABCDEF));
+    EXPECT_EQ(card->LastWritten(kReg + 12), std::optional<uint32_t>(0x01234567));
+    ViUInt64 wide = 0;
+    ASSERT_EQ(visa.In64(vi, VI_PXI_BAR0_SPACE, kReg + 8, &wide), VI_SUCCESS);
+    EXPECT_EQ(wide, 0x0123456789ABCDEFu);
+    EXPECT_EQ(visa.Trace().back().value, 0x0123456789ABCDEFu);
+}
+
+TEST_F(VisaSystemTest, NarrowWritesKeepWhatTheRegisterReadsInTheOtherLanes) {
+    // A register the card fixes: the other lanes are what it reads, not
+    // what was last written to it.
+    card->SetReadOnly(kReg, 0x0000BEEF);
+    ASSERT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 0xFFFFFFFF), VI_SUCCESS);
+    ASSERT_EQ(visa.Out8(vi, VI_PXI_BAR0_SPACE, kReg + 3, 0x12), VI_SUCCESS);
+    EXPECT_EQ(card->LastWritten(kReg), std::optional<uint32_t>(0x1200BEEF));
+    ViUInt16 half = 0;
+    ASSERT_EQ(visa.In16(vi, VI_PXI_BAR0_SPACE, kReg, &half), VI_SUCCESS);
+    EXPECT_EQ(half, 0xBEEF);
+}
+
+TEST_F(VisaSystemTest, AnOffsetFaultFailsEveryAccessThatTouchesItsRegister) {
+    visa.FailAtOffset(kReg + 4, VI_ERROR_IO);
+    ViUInt8 byte = 0xCC;
+    EXPECT_EQ(visa.In8(vi, VI_PXI_BAR0_SPACE, kReg + 7, &byte), VI_ERROR_IO);
+    EXPECT_EQ(byte, 0xCC);
+    EXPECT_EQ(visa.Out16(vi, VI_PXI_BAR0_SPACE, kReg + 6, 1), VI_ERROR_IO);
+    // The 64-bit access fails on its high register, and its low one is not written.
+    EXPECT_EQ(visa.Out64(vi, VI_PXI_BAR0_SPACE, kReg, 1), VI_ERROR_IO);
+    EXPECT_EQ(card->LastWritten(kReg), std::nullopt);
+    EXPECT_EQ(card->LastWritten(kReg + 4), std::nullopt);
+    // The register beside it is not affected.
+    EXPECT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 1), VI_SUCCESS);
+}
+
+TEST_F(VisaSystemTest, EachSessionKeepsItsOwnTimeout) {
+    ViSession second = 0;
+    ASSERT_EQ(visa.Open(rm, kResource, 0, 0, &second), VI_SUCCESS);
+    for (const ViUInt32 timeout : {0u, 1500u, 0xFFFFFFFFu}) {
+        ASSERT_EQ(visa.SetAttribute(vi, VI_ATTR_TMO_VALUE, timeout), VI_SUCCESS);
+        // The value is 32 bits: the word after it survives.
+        ViUInt32 buffer[2] = {kUntouched, kUntouched};
+        ASSERT_EQ(visa.GetAttribute(vi, VI_ATTR_TMO_VALUE, buffer), VI_SUCCESS);
+        EXPECT_EQ(buffer[0], timeout);
+        EXPECT_EQ(buffer[1], kUntouched);
+        ASSERT_EQ(visa.GetAttribute(second, VI_ATTR_TMO_VALUE, buffer), VI_SUCCESS);
+        EXPECT_EQ(buffer[0], kDefaultTimeoutMs);
+    }
+}
+
+TEST_F(VisaSystemTest, ParsesTheNamesOfItsCardsInAnyCase) {
+    visa.AddCard("PXI3::CHASSIS1::SLOT4");
+    struct Parse {
+        const char* name;
+        ViUInt16 board;
+        const char* resourceClass;
+        const char* offeredName;
+    };
+    const Parse parses[] = {{"PXI0::10::INSTR", 0, "INSTR", kResource},
+                            {"pxi0::10::instr", 0, "INSTR", kResource},
+                            {"Pxi3::chassis1::slot4", 3, "INSTR", "PXI3::CHASSIS1::SLOT4"}};
+    for (const Parse& p : parses) {
+        sim::VisaSystem::ResourceParts parts;
+        ASSERT_EQ(visa.ParseResource(rm, p.name, &parts), VI_SUCCESS) << p.name;
+        EXPECT_EQ(parts.interfaceType, VI_INTF_PXI) << p.name;
+        EXPECT_EQ(parts.board, p.board) << p.name;
+        EXPECT_EQ(parts.resourceClass, p.resourceClass) << p.name;
+        EXPECT_EQ(parts.offeredName, p.offeredName) << p.name;
     }
 }
 
@@ -254,7 +498,18 @@ INSTANTIATE_TEST_SUITE_P(
                                [](Ctx& c) {
                                    EXPECT_EQ(c.card.LastWritten(kReg), std::nullopt);
                                    EXPECT_EQ(c.card.Read(kReg), 0x600Du);
-                               }}),
+                               }},
+                      Injected{"Out8", [](Ctx& c) { return c.visa.Out8(c.vi, VI_PXI_BAR0_SPACE, kReg, 0xBA); },
+                               [](Ctx& c) { EXPECT_EQ(c.card.LastWritten(kReg), std::nullopt); }},
+                      Injected{"SetAttribute",
+                               [](Ctx& c) { return c.visa.SetAttribute(c.vi, VI_ATTR_TMO_VALUE, 5); },
+                               [](Ctx& c) {
+                                   EXPECT_EQ(c.visa.GetAttribute(c.vi, VI_ATTR_TMO_VALUE, &c.word), VI_SUCCESS);
+                                   EXPECT_EQ(c.word, kDefaultTimeoutMs);
+                               }},
+                      Injected{"ParseResource",
+                               [](Ctx& c) { return c.visa.ParseResource(c.rm, kResource, &c.parts); },
+                               [](Ctx& c) { EXPECT_EQ(c.parts.offeredName, ""); }}),
     [](const ::testing::TestParamInfo<Injected>& row) { return std::string(row.param.name); });
 
 TEST_F(VisaSystemTest, NthCallCountsEveryVisaCallButNotPauses) {
