@@ -283,8 +283,7 @@ ViStatus VisaSystem::ParseResource(ViSession resourceManager, const char* name, 
     if (parts == nullptr) {
         return record(kNullPointerStatus);
     }
-    const std::optional<PxiResourceName> parsed =
-        name == nullptr ? std::nullopt : ParsePxiResourceName(name);
+    const std::optional<PxiResourceName> parsed = name == nullptr ? std::nullopt : ParsePxiResourceName(name);
     if (!parsed) {
         return record(VI_ERROR_INV_RSRC_NAME);
     }

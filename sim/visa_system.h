@@ -167,19 +167,17 @@ private:
     // Everything that can refuse a register access of `bytes` before the
     // card is touched, in the order a refusal wins; on success *card is the
     // card to use.
-    ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, uint32_t bytes,
-                                 bool resultMissing, Card** card);
+    ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, uint32_t bytes, bool resultMissing,
+                                 Card** card);
     // One read or write of 1, 2, 4 or 8 bytes, checked and recorded.
-    ViStatus ReadAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset,
-                        uint64_t* value);
-    ViStatus WriteAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset,
-                         uint64_t value);
+    ViStatus ReadAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset, uint64_t* value);
+    ViStatus WriteAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset, uint64_t value);
     template <typename Word>
     ViStatus ReadAs(Call call, ViSession vi, ViUInt16 space, ViBusAddress offset, Word* value);
 
     mutable RecursiveLock lock_;
     std::vector<std::unique_ptr<Card>> cards_;
-    std::vector<ViSession> resourceManagers_;  // open resource-manager handles
+    std::vector<ViSession> resourceManagers_;      // open resource-manager handles
     std::map<ViSession, Instrument> instruments_;  // open instrument handles
     // Handles are never reused, so a stale handle can never reach a card.
     ViSession nextHandle_ = 1;

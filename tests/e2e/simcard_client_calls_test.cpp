@@ -64,9 +64,9 @@ protected:
 };
 
 TEST_F(SimcardClientCalls, ExportsEveryCallAClientLooksUp) {
-    for (const char* name : {"viParseRsrc", "viParseRsrcEx", "viSetAttribute", "viGetAttribute", "viIn8", "viIn16",
-                             "viIn32", "viIn64", "viOut8", "viOut16", "viOut32", "viOut64", "viDisableEvent",
-                             "viDiscardEvents"}) {
+    for (const char* name :
+         {"viParseRsrc", "viParseRsrcEx", "viSetAttribute", "viGetAttribute", "viIn8", "viIn16", "viIn32", "viIn64",
+          "viOut8", "viOut16", "viOut32", "viOut64", "viDisableEvent", "viDiscardEvents"}) {
         EXPECT_NE(dlsym(card_, name), nullptr) << name;
     }
 }

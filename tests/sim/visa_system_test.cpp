@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ParseNameNoCardHas", [](Ctx& c) { return c.visa.ParseResource(c.rm, "PXI0::11::INSTR", &c.parts); },
                 VI_ERROR_RSRC_NFOUND},
         Refusal{"ParseNameOfOtherInterface",
-                [](Ctx& c) { return c.visa.ParseResource(c.rm, "GPIB0::10::INSTR", &c.parts); }, VI_ERROR_INV_RSRC_NAME},
+                [](Ctx& c) { return c.visa.ParseResource(c.rm, "GPIB0::10::INSTR", &c.parts); },
+                VI_ERROR_INV_RSRC_NAME},
         Refusal{"ParseNullName", [](Ctx& c) { return c.visa.ParseResource(c.rm, nullptr, &c.parts); },
                 VI_ERROR_INV_RSRC_NAME},
         Refusal{"ParseOnInstrumentHandle", [](Ctx& c) { return c.visa.ParseResource(c.vi, kResource, &c.parts); },
@@ -261,23 +262,29 @@ ViStatus ReadWord(In in, uint64_t* value) {
     return status;
 }
 
-ViStatus ReadWidth(sim::VisaSystem& v, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress at,
-                   uint64_t* value) {
+ViStatus ReadWidth(sim::VisaSystem& v, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress at, uint64_t* value) {
     switch (bytes) {
-        case 1: return ReadWord<ViUInt8>([&](ViUInt8* w) { return v.In8(vi, space, at, w); }, value);
-        case 2: return ReadWord<ViUInt16>([&](ViUInt16* w) { return v.In16(vi, space, at, w); }, value);
-        case 4: return ReadWord<ViUInt32>([&](ViUInt32* w) { return v.In32(vi, space, at, w); }, value);
-        default: return ReadWord<ViUInt64>([&](ViUInt64* w) { return v.In64(vi, space, at, w); }, value);
+        case 1:
+            return ReadWord<ViUInt8>([&](ViUInt8* w) { return v.In8(vi, space, at, w); }, value);
+        case 2:
+            return ReadWord<ViUInt16>([&](ViUInt16* w) { return v.In16(vi, space, at, w); }, value);
+        case 4:
+            return ReadWord<ViUInt32>([&](ViUInt32* w) { return v.In32(vi, space, at, w); }, value);
+        default:
+            return ReadWord<ViUInt64>([&](ViUInt64* w) { return v.In64(vi, space, at, w); }, value);
     }
 }
 
-ViStatus WriteWidth(sim::VisaSystem& v, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress at,
-                    uint64_t value) {
+ViStatus WriteWidth(sim::VisaSystem& v, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress at, uint64_t value) {
     switch (bytes) {
-        case 1: return v.Out8(vi, space, at, static_cast<ViUInt8>(value));
-        case 2: return v.Out16(vi, space, at, static_cast<ViUInt16>(value));
-        case 4: return v.Out32(vi, space, at, static_cast<ViUInt32>(value));
-        default: return v.Out64(vi, space, at, value);
+        case 1:
+            return v.Out8(vi, space, at, static_cast<ViUInt8>(value));
+        case 2:
+            return v.Out16(vi, space, at, static_cast<ViUInt16>(value));
+        case 4:
+            return v.Out32(vi, space, at, static_cast<ViUInt32>(value));
+        default:
+            return v.Out64(vi, space, at, value);
     }
 }
 
@@ -295,8 +302,8 @@ struct AccessRefusal {
     ViStatus expected;
 };
 
-constexpr ViBusAddress kBeyond32Bits =
-    sizeof(ViBusAddress) > sizeof(uint32_t) ? (ViBusAddress{0xFFFFFFFFu} + 1) + kReg : kReg;
+constexpr ViBusAddress kBeyond32Bits = sizeof(ViBusAddress) > sizeof(uint32_t) ? (ViBusAddress{0xFFFFFFFFu} + 1) + kReg
+                                                                               : kReg;
 
 class AccessRefusals : public VisaSystemTest,
                        public ::testing::WithParamInterface<std::tuple<AccessRefusal, uint32_t>> {};
@@ -336,8 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
             AccessRefusal{"ResourceManager", Handle::ResourceManager, VI_PXI_BAR0_SPACE, kReg, false,
                           VI_ERROR_INV_OBJECT},
             AccessRefusal{"SpaceZero", Handle::Instrument, 0, kReg, false, VI_ERROR_INV_SPACE},
-            AccessRefusal{"SpaceAfterBar0", Handle::Instrument, VI_PXI_BAR0_SPACE + 1, kReg, false,
-                          VI_ERROR_INV_SPACE},
+            AccessRefusal{"SpaceAfterBar0", Handle::Instrument, VI_PXI_BAR0_SPACE + 1, kReg, false, VI_ERROR_INV_SPACE},
             AccessRefusal{"OffsetBeyond32Bits", Handle::Instrument, VI_PXI_BAR0_SPACE, kBeyond32Bits, false,
                           VI_ERROR_INV_OFFSET},
             AccessRefusal{"NullResult", Handle::Instrument, VI_PXI_BAR0_SPACE, kReg, true, sim::kNullPointerStatus},
@@ -374,8 +380,8 @@ TEST_F(VisaSystemTest, NarrowAndWideAccessesUseTheLanesOfThirtyTwoBitRegisters) 
         uint32_t at;
         uint64_t expected;
     };
-    const Read reads[] = {{1, kReg, 0x44},     {1, kReg + 1, 0x33}, {1, kReg + 2, 0x22}, {1, kReg + 3, 0x11},
-                          {2, kReg, 0x3344},   {2, kReg + 2, 0x1122}, {8, kReg, 0x11223344}};
+    const Read reads[] = {{1, kReg, 0x44},   {1, kReg + 1, 0x33},   {1, kReg + 2, 0x22},  {1, kReg + 3, 0x11},
+                          {2, kReg, 0x3344}, {2, kReg + 2, 0x1122}, {8, kReg, 0x11223344}};
     for (const Read& r : reads) {
         uint64_t value = kUntouched64;
         ASSERT_EQ(ReadWidth(visa, r.bytes, vi, VI_PXI_BAR0_SPACE, r.at, &value), VI_SUCCESS);
@@ -501,14 +507,12 @@ INSTANTIATE_TEST_SUITE_P(
                                }},
                       Injected{"Out8", [](Ctx& c) { return c.visa.Out8(c.vi, VI_PXI_BAR0_SPACE, kReg, 0xBA); },
                                [](Ctx& c) { EXPECT_EQ(c.card.LastWritten(kReg), std::nullopt); }},
-                      Injected{"SetAttribute",
-                               [](Ctx& c) { return c.visa.SetAttribute(c.vi, VI_ATTR_TMO_VALUE, 5); },
+                      Injected{"SetAttribute", [](Ctx& c) { return c.visa.SetAttribute(c.vi, VI_ATTR_TMO_VALUE, 5); },
                                [](Ctx& c) {
                                    EXPECT_EQ(c.visa.GetAttribute(c.vi, VI_ATTR_TMO_VALUE, &c.word), VI_SUCCESS);
                                    EXPECT_EQ(c.word, kDefaultTimeoutMs);
                                }},
-                      Injected{"ParseResource",
-                               [](Ctx& c) { return c.visa.ParseResource(c.rm, kResource, &c.parts); },
+                      Injected{"ParseResource", [](Ctx& c) { return c.visa.ParseResource(c.rm, kResource, &c.parts); },
                                [](Ctx& c) { EXPECT_EQ(c.parts.offeredName, ""); }}),
     [](const ::testing::TestParamInfo<Injected>& row) { return std::string(row.param.name); });
 
