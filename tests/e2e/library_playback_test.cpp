@@ -21,6 +21,7 @@ using vorpel::testing::PulseRequest;
 using vorpel::testing::RequestedOutput;
 
 using CsvFn = int (*)(const char*, int, char*, size_t);
+using SetLoadFn = int (*)(const char*, int, double);
 constexpr const char* kResource = "PXI0::10::INSTR";
 
 // One pattern as the CSV shows it: its repeat and its first play tick by
@@ -79,6 +80,8 @@ protected:
         ASSERT_NE(card_, nullptr) << dlerror();
         csv_ = reinterpret_cast<CsvFn>(dlsym(card_, "vorpelsim_PlaybackCsv"));
         ASSERT_NE(csv_, nullptr);
+        setLoad_ = reinterpret_cast<SetLoadFn>(dlsym(card_, "vorpelsim_SetLoad"));
+        ASSERT_NE(setLoad_, nullptr);
         auto* initialize = Get<decltype(Vorpel_InitializeWithChannels)>("Vorpel_InitializeWithChannels");
         ASSERT_NE(initialize, nullptr);
         ASSERT_EQ(initialize(kResource, "", VI_TRUE, 0, &vi_), VI_SUCCESS);
@@ -110,15 +113,13 @@ protected:
         return text.data();
     }
 
-    // The levels are given at the driver's 1 Mohm default; the card's load
-    // is its own default, 1 Mohm or an open circuit, which plays at most
-    // 50 / 1e6 of the level higher. Beside the quantization of the check,
-    // allow that much of the largest level.
+    // The levels are given at the load the driver was told of; the card
+    // drives that same load, as a bench would.
     void ExpectPlays(const RequestedOutput& request, int channel) {
+        ASSERT_EQ(setLoad_(kResource, channel, request.loadOhms), 0);
         const double peak = vorpel::testing::PeakLevel(request);
         const bool range40 = peak * (1.0 + 50.0 / request.loadOhms) > 10.0;
-        const double tolerance =
-            vorpel::testing::LevelTolerance(range40, 1.0, request.loadOhms) + 50.0 / request.loadOhms * peak;
+        const double tolerance = vorpel::testing::LevelTolerance(range40, 1.0, request.loadOhms);
         const std::string csv = Csv(channel);
         const std::vector<CsvPattern> played = ParseCsv(csv);
         ASSERT_EQ(played.size(), request.patterns.size()) << csv;
@@ -139,6 +140,7 @@ protected:
     void* driver_ = nullptr;
     void* card_ = nullptr;
     CsvFn csv_ = nullptr;
+    SetLoadFn setLoad_ = nullptr;
     ViSession vi_ = 0;
 };
 
