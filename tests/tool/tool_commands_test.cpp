@@ -1,9 +1,8 @@
 // The tool as a user runs it: its exit status and the lines it prints,
 // against the simulated card it finds beside itself.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -132,6 +131,12 @@ TEST(ToolTest, AWrongCommandLineExitsTwoAndSaysWhy) {
         {{"arb"}, "error: vorpel arb needs 1..100 CSV files"},
         {{"update"}, "error: vorpel update needs one IMAGE file"},
         {{"errors", "bogus"}, "bogus: not a status number"},
+        // Refused before the card is opened: nothing is downloaded for a
+        // picture that cannot be written.
+        {{"pulse", "--plot", "pulse.png"}, "vorpel pulse: --plot pulse.png: the plot is an SVG picture"},
+        {{"demo", "--plot", "/nonexistent/dir/d.svg"},
+         "--plot /nonexistent/dir/d.svg: no such folder /nonexistent/dir"},
+        {{"arb", "--plot", "/tmp", "a.csv"}, "--plot /tmp: is a folder"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(c.arguments);
@@ -143,8 +148,8 @@ TEST(ToolTest, AWrongCommandLineExitsTwoAndSaysWhy) {
 TEST(ToolTest, DemoRunsEveryStepAndSketchesWhatTheCardPlays) {
     const ToolRun run = RunTool({"demo"});
     EXPECT_EQ(run.exit, 0) << run.output;
-    for (const char* line : {"open both channels with reset", "build the pulse on channel 0", "commit channel 0 (download)",
-                             "abort channel 0", "0 Success.", "channel 0: done after",
+    for (const char* line : {"open both channels with reset", "build the pulse on channel 0",
+                             "commit channel 0 (download)", "abort channel 0", "0 Success.", "channel 0: done after",
                              "what the simulated card plays, channel 0 (5 segments"}) {
         EXPECT_TRUE(Has(run, line)) << line << "\n" << run.output;
     }
@@ -156,8 +161,8 @@ TEST(ToolTest, DemoRunsEveryStepAndSketchesWhatTheCardPlays) {
 
 TEST(ToolTest, PulsePlotIsAnSvgWithOneLinePerPlayedSegment) {
     const std::string single = TempPath("single.svg");
-    const ToolRun run = RunTool({"pulse", "--level", "3V", "--width", "1us", "--period", "4us", "--count", "10", "--run",
-                             "--plot", single});
+    const ToolRun run = RunTool(
+        {"pulse", "--level", "3V", "--width", "1us", "--period", "4us", "--count", "10", "--run", "--plot", single});
     EXPECT_EQ(run.exit, 0) << run.output;
     EXPECT_TRUE(Has(run, "channel 0: done after")) << run.output;
     EXPECT_TRUE(Has(run, "plotted what the simulated card plays, channel 0 (4 segments), to " + single)) << run.output;
@@ -203,7 +208,8 @@ TEST(ToolTest, PlotsAndSketchesShowTheLevelAskedForAtTheLoad) {
 TEST(ToolTest, APulseTheCardCannotPlayExitsOneWithStatusTextAndAdvice) {
     const ToolRun offGrid = RunTool({"pulse", "--width", "501ns", "--no-reset"});
     EXPECT_EQ(offGrid.exit, 1);
-    EXPECT_TRUE(Has(offGrid, "error: build the pulse on channel 0: -4019 Time parameter does not match resolution requirement."))
+    EXPECT_TRUE(Has(offGrid,
+                    "error: build the pulse on channel 0: -4019 Time parameter does not match resolution requirement."))
         << offGrid.output;
     EXPECT_TRUE(Has(offGrid, "  try: put the times on the card's grid")) << offGrid.output;
 
@@ -229,7 +235,8 @@ TEST(ToolTest, ArbPlaysCsvFilesInSequenceAndNamesABadLine) {
     std::ofstream(bad) << "0,0\n1us,2\n900ns,1\n";
     const ToolRun refused = RunTool({"arb", ramp, bad});
     EXPECT_EQ(refused.exit, 2);
-    EXPECT_TRUE(Has(refused, "error: " + bad + ":3: time 900 ns is not after the previous point's 1 us")) << refused.output;
+    EXPECT_TRUE(Has(refused, "error: " + bad + ":3: time 900 ns is not after the previous point's 1 us"))
+        << refused.output;
 
     const ToolRun counts = RunTool({"arb", "--repeat", "2", ramp, step});
     EXPECT_EQ(counts.exit, 2);
@@ -237,8 +244,7 @@ TEST(ToolTest, ArbPlaysCsvFilesInSequenceAndNamesABadLine) {
 }
 
 TEST(ToolTest, ArbReadsAPipeAndRefusesWhatIsNoFileWithoutHanging) {
-    const ToolRun piped =
-        RunTool({"arb", "--no-reset", "/dev/stdin"}, "", "printf 'time,level\\n0,0\\n1us,2\\n' |");
+    const ToolRun piped = RunTool({"arb", "--no-reset", "/dev/stdin"}, "", "printf 'time,level\\n0,0\\n1us,2\\n' |");
     EXPECT_EQ(piped.exit, 0) << piped.output;
     EXPECT_TRUE(Has(piped, "  store /dev/stdin (2 points): ok")) << piped.output;
 
@@ -359,7 +365,8 @@ TEST(ToolTest, ErrorsAndExplainTranslateARawVisaStatus) {
     const Case cases[] = {
         {{"errors", "0xBFFF0011"}, 0, std::string("0xBFFF0011") + notFound + "  try: check --resource"},
         {{"errors", "-1073807343"}, 0, std::string("-1073807343") + notFound + "  try: check --resource"},
-        {{"explain", "0xbfff009e"}, 0,
+        {{"explain", "0xbfff009e"},
+         0,
          "0xbfff009e: VISA status 0xBFFF009E, which the driver reports as -5071: A code library required by VISA "
          "could not be located or loaded.\n"},
         // A VISA number the driver has no status for, and one beyond 32 bits.

@@ -7,14 +7,14 @@
 
 #include "commands.h"
 #include "console.h"
+#include "plot_path.h"
 #include "vorpel.h"
 
 namespace vorpel::tool {
 
 namespace {
 
-const std::vector<OptionSpec> kCommonOptions = {
-    {"visa", true}, {"resource", true}, {"trace", false}, {"help", false}};
+const std::vector<OptionSpec> kCommonOptions = {{"visa", true}, {"resource", true}, {"trace", false}, {"help", false}};
 
 void Usage(FILE* out) {
     std::fprintf(out,
@@ -94,7 +94,8 @@ int Run(const std::vector<std::string>& all) {
         return kExitUsage;
     }
     Context context;
-    context.args = ParseArgs(std::vector<std::string>(all.begin() + static_cast<long>(at) + 1, all.end()), OptionsOf(*command));
+    context.args =
+        ParseArgs(std::vector<std::string>(all.begin() + static_cast<long>(at) + 1, all.end()), OptionsOf(*command));
     if (!context.args.ok) {
         std::fprintf(stderr, "vorpel %s: %s (see vorpel %s --help)\n", command->name, context.args.error.c_str(),
                      command->name);
@@ -104,6 +105,12 @@ int Run(const std::vector<std::string>& all) {
     if (context.args.Has("help")) {
         std::printf("%s", command->help);
         return kExitOk;
+    }
+    if (const std::string* plot = context.args.Value("plot")) {
+        if (const std::string problem = PlotPathProblem(*plot); !problem.empty()) {
+            std::fprintf(stderr, "vorpel %s: --plot %s: %s\n", command->name, plot->c_str(), problem.c_str());
+            return kExitUsage;
+        }
     }
     if (const std::string* resource = context.args.Value("resource")) {
         context.resource = *resource;
