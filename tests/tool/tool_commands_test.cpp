@@ -280,7 +280,10 @@ TEST(ToolTest, InfoMeasureAndSelfCalReadTheCard) {
     const ToolRun measure = RunTool({"measure"});
     EXPECT_EQ(measure.exit, 0) << measure.output;
     EXPECT_TRUE(Has(measure, "channel 1 output")) << measure.output;
-    EXPECT_TRUE(Has(measure, "board converters")) << measure.output;
+    for (const char* label : {"board converter 1 (word 0x0C0000)", "board converter 3 (word 0x0D0000)",
+                              "board converter 5 (word 0x0E0008)"}) {
+        EXPECT_TRUE(Has(measure, label)) << label << "\n" << measure.output;
+    }
 
     const ToolRun selfcal = RunTool({"selfcal", "--channel", "1"});
     EXPECT_EQ(selfcal.exit, 0) << selfcal.output;

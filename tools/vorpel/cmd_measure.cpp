@@ -23,8 +23,12 @@ int RunMeasure(Context& context) {
                Vorpel_ReadAdcValues(vi, &values[0], &values[1], &values[2], &values[3], &values[4]))) {
         return kExitFailed;
     }
-    std::fprintf(Out(), "board converters   %.4f %.4f %.4f %.4f %.4f\n", values[0], values[1], values[2], values[3],
-                 values[4]);
+    // The card names its board values only by the converter word each is
+    // read from; so does the tool (the third is channel 0's monitor word).
+    const char* const words[5] = {"0x0C0000", "0x0C0008", "0x0D0000", "0x0E0000", "0x0E0008"};
+    for (int i = 0; i < 5; ++i) {
+        std::fprintf(Out(), "board converter %d (word %s)   %.4f\n", i + 1, words[i], values[i]);
+    }
     return kExitOk;
 }
 
