@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,7 +59,24 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& en
     return run;
 }
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "vorpel_tool_" + name; }
+// Named for this test process, so that two runs of the suite side by side
+// (a sanitizer build beside the ordinary one) never share a file, and
+// removed when the process ends.
+struct TempFiles {
+    std::vector<std::string> paths;
+    ~TempFiles() {
+        for (const std::string& path : paths) {
+            std::remove(path.c_str());
+        }
+    }
+};
+TempFiles tempFiles;
+
+std::string TempPath(const std::string& name) {
+    std::string path = ::testing::TempDir() + "vorpel_tool_" + std::to_string(getpid()) + "_" + name;
+    tempFiles.paths.push_back(path);
+    return path;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path);
