@@ -2,14 +2,12 @@
 
 #include "commands.h"
 #include "console.h"
+#include "frame/status.h"
 #include "visa_setup.h"
 
 namespace vorpel::tool {
 
 namespace {
-
-// What Vorpel_StatusDesc answers for a number without a text of its own.
-constexpr const char* kNoText = "Unknown system error";
 
 struct Hint {
     ViStatus status;
@@ -45,7 +43,8 @@ std::string StatusText(ViStatus status) {
     }
     ViChar text[256] = {};
     Vorpel_StatusDesc(status, text);
-    return text == std::string(kNoText) ? std::string() : std::string(text);
+    // The library's answer for a number without a text of its own.
+    return text == std::string(kUnknownSystemErrorText) ? std::string() : std::string(text);
 }
 
 const char* HintFor(ViStatus status) {
