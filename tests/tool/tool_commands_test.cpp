@@ -193,9 +193,26 @@ TEST(ToolTest, PulsePlotIsAnSvgWithOneLinePerPlayedSegment) {
     const std::string twice = TempPath("double.svg");
     const ToolRun second = RunTool({"pulse", "--channel", "1", "--double", "--delay2", "1us", "--plot", twice});
     EXPECT_EQ(second.exit, 0) << second.output;
-    xml = testing::CheckXml(ReadFile(twice));
+    const std::string doubleSvg = ReadFile(twice);
+    xml = testing::CheckXml(doubleSvg);
     ASSERT_TRUE(xml.wellFormed) << xml.error;
     EXPECT_EQ(xml.classes["segment"], 8);
+    // The title names the count and the second pulse; without a switch
+    // window the card plays marker 1 throughout, said in words, not shaded.
+    EXPECT_NE(doubleSvg.find(", plus 0 V to 500 mV, 500 ns wide, delay 1 us; period 2 us, count 1"), std::string::npos)
+        << doubleSvg;
+    EXPECT_NE(doubleSvg.find(">pulse-switch output at 1 throughout: no switch window</text>"), std::string::npos)
+        << doubleSvg;
+    EXPECT_EQ(xml.classes.count("swatch"), 0u);
+
+    // With a window the card plays marker 1 in it and 0 around it: one band.
+    const std::string window = TempPath("window.svg");
+    const ToolRun windowed = RunTool({"pulse", "--switch-delay", "100ns", "--switch-width", "900ns", "--plot", window});
+    EXPECT_EQ(windowed.exit, 0) << windowed.output;
+    const std::string windowSvg = ReadFile(window);
+    EXPECT_NE(windowSvg.find(">shaded: switch window, pulse-switch output at 1 (0 outside)</text>"), std::string::npos)
+        << windowSvg;
+    EXPECT_EQ(testing::CheckXml(windowSvg).classes["swatch"], 1);
 }
 
 // The card's levels are asked for at the load: plotted and sketched, a 1 V
@@ -245,9 +262,17 @@ TEST(ToolTest, ArbPlaysCsvFilesInSequenceAndNamesABadLine) {
     const ToolRun run = RunTool({"arb", "--repeat", "2,1", "--run", "--plot", plot, ramp, step});
     EXPECT_EQ(run.exit, 0) << run.output;
     EXPECT_TRUE(Has(run, "  sequence of 2 on channel 0: ok")) << run.output;
-    const testing::XmlCheck xml = testing::CheckXml(ReadFile(plot));
+    const std::string svg = ReadFile(plot);
+    const testing::XmlCheck xml = testing::CheckXml(svg);
     ASSERT_TRUE(xml.wellFormed) << xml.error;
     EXPECT_GE(xml.classes.at("segment"), 4);
+    // Each file named with the repeat count the card plays it with, a line
+    // between the two.
+    EXPECT_EQ(xml.classes.at("boundary"), 1);
+    for (const std::string& label :
+         {ramp.substr(ramp.rfind('/') + 1) + " x2", step.substr(step.rfind('/') + 1) + " x1"}) {
+        EXPECT_NE(svg.find(">" + label + "</text>"), std::string::npos) << label << "\n" << svg;
+    }
 
     const std::string bad = TempPath("bad.csv");
     std::ofstream(bad) << "0,0\n1us,2\n900ns,1\n";

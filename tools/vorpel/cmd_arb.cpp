@@ -1,5 +1,6 @@
 // "vorpel arb": arbitrary linear waveforms from CSV files, played as a
 // sequence with repeat counts.
+#include <filesystem>
 #include <memory>
 
 #include "card_session.h"
@@ -114,8 +115,14 @@ int RunArb(Context& context) {
     if (args.Has("run") && !StartAndWait(vi, static_cast<int>(channel), seconds)) {
         return kExitFailed;
     }
-    const bool shown = ShowWaveform(context, vi, static_cast<int>(channel), static_cast<int>(handles.size()),
-                                    "vorpel arb: channel " + ch + ", " + std::to_string(files.size()) + " waveform(s)");
+    PlotCaption caption;
+    caption.title = "vorpel arb: channel " + ch + ", " + std::to_string(files.size()) +
+                    (files.size() == 1 ? " waveform" : " waveforms in sequence");
+    caption.marker = {true, "marked points (CSV marker 1)"};
+    for (size_t i = 0; i < files.size(); ++i) {
+        caption.patterns.push_back({std::filesystem::path(files[i]).filename().string(), repeats[i]});
+    }
+    const bool shown = ShowWaveform(context, vi, static_cast<int>(channel), caption);
     return shown ? kExitOk : kExitFailed;
 }
 

@@ -10,6 +10,13 @@ namespace vorpel::tool {
 
 namespace {
 
+// The demo's pulse, played kCount times; its steps and its plot say the same.
+constexpr PulseShape kPulse{0.0, 2.5, 100e-9, 500e-9};
+constexpr double kLead = 20e-9;
+constexpr double kTrail = 40e-9;
+constexpr double kPeriod = 2e-6;
+constexpr int kCount = 3;
+
 // "  step ..................... 0 Success." for every step, failed or not.
 bool Step(const std::string& what, ViStatus status) {
     std::fprintf(Out(), "  %-56s %ld %s\n", what.c_str(), static_cast<long>(status), StatusText(status).c_str());
@@ -37,15 +44,19 @@ int RunDemo(Context& context) {
     }
     const ViSession vi = card.Handle();
     Step("open both channels with reset", VI_SUCCESS);
-    bool ok = Step("pulse: 0 V base, 2.5 V top, 100 ns delay, 500 ns wide",
-                   Vorpel_ConfigurePrimaryPulse(vi, "0", 0.0, 2.5, 100e-9, 500e-9, 20e-9, 40e-9));
-    ok = ok && Step("period 2 us", Vorpel_ConfigurePulsePeriod(vi, "0", 2e-6));
-    ok = ok && Step("3 pulses", Vorpel_ConfigurePulseCount(vi, "0", 3));
+    bool ok = Step(
+        "pulse: 0 V base, 2.5 V top, 100 ns delay, 500 ns wide",
+        Vorpel_ConfigurePrimaryPulse(vi, "0", kPulse.base, kPulse.level, kPulse.delay, kPulse.width, kLead, kTrail));
+    ok = ok && Step("period 2 us", Vorpel_ConfigurePulsePeriod(vi, "0", kPeriod));
+    ok = ok && Step("3 pulses", Vorpel_ConfigurePulseCount(vi, "0", kCount));
     ok = ok && Step("build the pulse on channel 0", Vorpel_CreatePulseWaveform(vi, "0"));
     ok = ok && Step("commit channel 0 (download)", Vorpel_CommitWithChannels(vi, "0"));
-    ok = ok && StartAndWait(vi, 0, 3 * 2e-6);
+    ok = ok && StartAndWait(vi, 0, kCount * kPeriod);
     ok = Step("abort channel 0", Vorpel_AbortWithChannels(vi, "0")) && ok;
-    ok = ok && ShowWaveform(context, vi, 0, 1, "vorpel demo: channel 0, 0 V to 2.5 V, 500 ns wide, 2 us period");
+    // The reset left the switch sync off: no window, the switch at 1 throughout.
+    const PlotCaption caption{
+        PulseTitle("vorpel demo", 0, kPulse, nullptr, kPeriod, kCount), SwitchWindowKey(true), {{"", kCount}}};
+    ok = ok && ShowWaveform(context, vi, 0, caption);
     return ok ? kExitOk : kExitFailed;
 }
 

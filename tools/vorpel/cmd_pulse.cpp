@@ -107,10 +107,17 @@ int RunPulse(Context& context) {
     if (args.Has("run") && !StartAndWait(vi, request.channel, request.period * static_cast<double>(request.count))) {
         return kExitFailed;
     }
-    const std::string title = std::string("vorpel pulse: channel ") + ch + ", " + FormatVolts(request.primary.base) +
-                              " to " + FormatVolts(request.primary.level) + ", " + FormatTime(request.primary.width) +
-                              " wide, " + FormatTime(request.period) + " period" + (request.isDouble ? ", double" : "");
-    return ShowWaveform(context, vi, request.channel, 1, title) ? kExitOk : kExitFailed;
+    const PulseShape first{request.primary.base, request.primary.level, request.primary.delay, request.primary.width};
+    const PulseShape second{request.additional.base, request.additional.level, request.additional.delay,
+                            request.additional.width};
+    PlotCaption caption;
+    caption.title = PulseTitle("vorpel pulse", request.channel, first, request.isDouble ? &second : nullptr,
+                               request.period, request.count);
+    // ConfigureSwitch sets the switch idle at 0 around a window; without one
+    // the switch stays where the builder puts it, at 1.
+    caption.marker = SwitchWindowKey(!request.switchWindow);
+    caption.patterns = {{"", request.count}};
+    return ShowWaveform(context, vi, request.channel, caption) ? kExitOk : kExitFailed;
 }
 
 }  // namespace vorpel::tool

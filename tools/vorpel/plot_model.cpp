@@ -11,6 +11,7 @@ namespace {
 
 constexpr double kTickSeconds = 2.5e-9;
 constexpr size_t kPlaybackColumns = 10;
+constexpr double kMaxRepeat = 4294967295.0;
 
 bool Number(std::string_view field, double& value) {
     const std::string text(field);
@@ -18,6 +19,9 @@ bool Number(std::string_view field, double& value) {
     value = std::strtod(text.c_str(), &end);
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
 }
+
+// A repeat count as the card holds it: a whole number that fits its field.
+bool WholeRepeat(double value) { return value >= 0.0 && value <= kMaxRepeat && value == std::floor(value); }
 
 }  // namespace
 
@@ -57,14 +61,16 @@ PlotData SegmentsFromPlaybackCsv(std::string_view csv) {
             }
             rest = rest.substr(comma + 1);
         }
-        if (count != kPlaybackColumns || !numbers) {
+        if (count != kPlaybackColumns || !numbers || !WholeRepeat(fields[9])) {
             result.error = "played waveform, line " + std::to_string(lineNumber) + ": not understood";
             result.segments.clear();
+            result.parts.clear();
             return result;
         }
         if (fields[1] != order) {
             order = fields[1];
             patternStart = patternEnd;
+            result.parts.push_back({patternStart, 0.0, static_cast<int64_t>(fields[9]), ""});
         }
         PlotSegment segment;
         segment.start = patternStart + fields[3] * kTickSeconds;
@@ -73,6 +79,7 @@ PlotData SegmentsFromPlaybackCsv(std::string_view csv) {
         segment.endVolts = fields[6];
         segment.marker = fields[8] != 0.0;
         patternEnd = std::fmax(patternEnd, segment.start + segment.duration);
+        result.parts.back().duration = patternEnd - patternStart;
         result.segments.push_back(segment);
     }
     result.ok = true;
@@ -91,6 +98,46 @@ std::vector<PlotSegment> SegmentsFromPoints(const std::vector<WaveformPoint>& po
         segments.push_back(segment);
     }
     return segments;
+}
+
+MarkerKey SwitchWindowKey(bool idleLevel) { return {!idleLevel, "switch window"}; }
+
+MarkerSpread SpreadOf(const std::vector<PlotSegment>& segments, const MarkerKey& key) {
+    bool active = false;
+    bool other = false;
+    for (const PlotSegment& s : segments) {
+        (s.marker == key.active ? active : other) = true;
+    }
+    return !active ? MarkerSpread::Never : other ? MarkerSpread::Partly : MarkerSpread::Always;
+}
+
+std::string MarkerLegend(const std::vector<PlotSegment>& segments, const MarkerKey& key, std::string_view shading) {
+    const std::string on = key.active ? "1" : "0";
+    const std::string off = key.active ? "0" : "1";
+    switch (SpreadOf(segments, key)) {
+        case MarkerSpread::Never:
+            return "pulse-switch output at " + off + " throughout: no " + key.name;
+        case MarkerSpread::Partly:
+            return std::string(shading) + ": " + key.name + ", pulse-switch output at " + on + " (" + off + " outside)";
+        case MarkerSpread::Always:
+            break;
+    }
+    return "pulse-switch output at " + on + " throughout: " + key.name + " the whole time";
+}
+
+std::string PartLabel(const PlotPart& part) { return part.name + " x" + std::to_string(part.repeat); }
+
+std::string PulseTitle(std::string_view command, int channel, const PulseShape& first, const PulseShape* second,
+                       double period, int64_t count) {
+    auto shape = [](const PulseShape& p) {
+        return FormatVolts(p.base) + " to " + FormatVolts(p.level) + ", " + FormatTime(p.width) + " wide, delay " +
+               FormatTime(p.delay);
+    };
+    std::string title = std::string(command) + ": channel " + std::to_string(channel) + ", " + shape(first);
+    if (second != nullptr) {
+        title += ", plus " + shape(*second);
+    }
+    return title + "; period " + FormatTime(period) + ", count " + std::to_string(count);
 }
 
 }  // namespace vorpel::tool

@@ -25,7 +25,7 @@ bool LevelAt(const std::vector<PlotSegment>& segments, double t, double& volts, 
 
 }  // namespace
 
-std::string RenderSketch(const std::vector<PlotSegment>& segments, int columns, int rows) {
+std::string RenderSketch(const std::vector<PlotSegment>& segments, const MarkerKey& key, int columns, int rows) {
     if (segments.empty() || columns < 2 || rows < 2) {
         return "(nothing to draw)\n";
     }
@@ -41,7 +41,7 @@ std::string RenderSketch(const std::vector<PlotSegment>& segments, int columns, 
     const size_t width = static_cast<size_t>(columns);
     std::vector<std::string> grid(static_cast<size_t>(rows), std::string(width, ' '));
     std::string markerRow(width, ' ');
-    bool anyMarker = false;
+    const bool shaded = SpreadOf(segments, key) == MarkerSpread::Partly;
     int previousRow = -1;
     for (int c = 0; c < columns; ++c) {
         double volts = 0.0;
@@ -57,25 +57,33 @@ std::string RenderSketch(const std::vector<PlotSegment>& segments, int columns, 
             grid[static_cast<size_t>(r)][static_cast<size_t>(c)] = r == row ? '*' : '|';
         }
         previousRow = row;
-        if (marker) {
+        if (shaded && marker == key.active) {
             markerRow[static_cast<size_t>(c)] = '#';
-            anyMarker = true;
         }
     }
-    const std::string top = FormatVolts(high);
-    const std::string bottom = FormatVolts(low);
-    const size_t labelWidth = std::max(top.size(), bottom.size());
+    std::vector<std::string> labels(grid.size());
+    labels.front() = FormatVolts(high);
+    labels.back() = FormatVolts(low);
+    // Below zero, a dashed 0 V row tells the negative stretches from the rest.
+    if (low < 0.0) {
+        const size_t zero = static_cast<size_t>(std::lround(high / (high - low) * (rows - 1)));
+        std::replace(grid[zero].begin(), grid[zero].end(), ' ', '-');
+        labels[zero] = FormatVolts(0.0);
+    }
+    size_t labelWidth = 0;
+    for (const std::string& label : labels) {
+        labelWidth = std::max(labelWidth, label.size());
+    }
     std::string text;
     for (size_t r = 0; r < grid.size(); ++r) {
-        std::string label = r == 0 ? top : r + 1 == grid.size() ? bottom : "";
-        text += std::string(labelWidth - label.size(), ' ') + label + " |" + grid[r] + "\n";
+        text += std::string(labelWidth - labels[r].size(), ' ') + labels[r] + " |" + grid[r] + "\n";
     }
-    if (anyMarker) {
-        text += std::string(labelWidth, ' ') + " |" + markerRow + "  marker\n";
+    if (shaded) {
+        text += std::string(labelWidth, ' ') + " |" + markerRow + "\n";
     }
     const std::string span = FormatTime(end);
     text += std::string(labelWidth, ' ') + " 0" + std::string(width > span.size() ? width - span.size() : 1, ' ') + span + "\n";
-    return text;
+    return text + MarkerLegend(segments, key, "#") + "\n";
 }
 
 }  // namespace vorpel::tool

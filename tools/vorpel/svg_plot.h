@@ -1,8 +1,12 @@
 #pragma once
-// The played waveform as an SVG picture a browser opens: time and voltage
-// axes with grid lines (the voltage axis named by `levelAxis`), one <line class="segment"> per played segment, the
-// stretches where the pulse-switch marker is on shaded. Pure: segments in,
-// text out.
+// The played waveform as an SVG picture a browser opens: the title (wrapped
+// over as many lines as it needs), time and voltage axes with grid lines
+// (the voltage axis named by `levelAxis`), one <line class="segment"> per
+// played segment, a dashed <line class="boundary"> where each pattern after
+// the first starts and a <text class="part"> naming each named pattern with
+// its repeat count, the stretches where the pulse-switch marker is at its
+// active level shaded, and under it all a legend that says what the marker
+// does. Pure: segments in, text out.
 #include <string>
 #include <vector>
 
@@ -15,7 +19,13 @@ namespace vorpel::tool {
 // or above low.
 std::vector<double> AxisTicks(double low, double high, int wanted);
 
-std::string RenderSvg(const std::vector<PlotSegment>& segments, const std::string& title,
-                      const std::string& levelAxis);
+struct PlotText {
+    std::string title;
+    std::string levelAxis;
+    MarkerKey marker;
+};
+
+std::string RenderSvg(const std::vector<PlotSegment>& segments, const std::vector<PlotPart>& parts,
+                      const PlotText& text);
 
 }  // namespace vorpel::tool
