@@ -168,6 +168,8 @@ TEST(RefusalHintsTest, AnImageRefusalNamesItsSizeAndTheLimit) {
         // An image of a size the card takes explains no refusal.
         {{Kind::Regular, 10u << 20}, VORPEL_ERROR_INVALID_VALUE, ""},
         {{Kind::Regular, 1024}, VORPEL_ERROR_OPEN_FILE, ""},
+        // Nothing known of a file that could not be looked at.
+        {{Kind::Unknown, 0}, VORPEL_ERROR_INVALID_VALUE, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ExplainImageRefusal("i.bin", c.image, c.status), c.why);

@@ -114,7 +114,7 @@ ImageFacts FactsOf(const std::string& path) {
     using Kind = ImageFacts::Kind;
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
-        return {errno == ENOENT ? Kind::Missing : Kind::Other, 0};
+        return {errno == ENOENT ? Kind::Missing : Kind::Unknown, 0};
     }
     const Kind kind = S_ISREG(info.st_mode)                             ? Kind::Regular
                       : S_ISDIR(info.st_mode)                           ? Kind::Directory

@@ -419,6 +419,7 @@ std::string ExplainImageRefusal(const std::string& path, const ImageFacts& image
         case Kind::Other:
             return path + " is not a regular file";
         case Kind::Missing:
+        case Kind::Unknown:
             return {};
         case Kind::Regular:
             break;

@@ -45,7 +45,7 @@ std::string ExplainSequenceRefusal(const std::vector<size_t>& pointCounts, long 
 
 // What the file system says of an update image.
 struct ImageFacts {
-    enum class Kind { Missing, Regular, Directory, Device, Other };
+    enum class Kind { Missing, Regular, Directory, Device, Other, Unknown };  // Unknown: stat failed otherwise
     Kind kind = Kind::Missing;
     uint64_t bytes = 0;
 };
