@@ -91,6 +91,22 @@ TEST(RefusalHintsTest, APulseRefusalNamesTheValueAndTheLimit) {
          VORPEL_ERROR_TRANSITION_TIME,
          "--lead 10 ns ramps 20 V open circuit in 1.25 x 10 ns = 12.5 ns, 1.6 V per ns, steeper than the card's 0.8 V "
          "per ns: make it at least 22 ns"},
+        // A double pulse plays the sum of its pulses.
+        {"two pulses add up beyond 40 V",
+         [](PulseRequest& r) {
+             r.isDouble = true;
+             r.primary.level = 25.0;
+             r.additional = {0.0, 25.0, 200e-9, 500e-9, 100e-9, 100e-9};
+         },
+         VORPEL_ERROR_VOLTAGE_RANGE, "the two pulses add up to 50 V at 325 ns, 50 V open circuit, beyond the card's"},
+        {"overlapping edges steeper together",
+         [](PulseRequest& r) {
+             r.isDouble = true;
+             r.primary = {0.0, 10.0, 0.0, 500e-9, 16e-9, 100e-9};
+             r.additional = r.primary;
+         },
+         VORPEL_ERROR_TRANSITION_TIME,
+         "the two pulses' edges overlap from 0 s to 20 ns: the output changes by 20 V open circuit, 1 V per ns"},
         // The library's status decides: a check that raises another status
         // explains nothing, and a pulse every check passes neither.
         {"another status than the check's", [](PulseRequest& r) { r.primary.width = 501e-9; },

@@ -278,6 +278,8 @@ TEST(ToolTest, APulseTheCardCannotPlayExitsOneNamingTheValueAndTheLimit) {
          "card's 0.8 V per ns: make it at least 22 ns"},
         {{"--level", "30V", "--width", "25ns", "--lead", "10ns", "--trail", "10ns", "--period", "50ns"}, ": -4020 ",
          "  why: --period 50 ns is shorter than the 90 ns the card needs for 30 V of open-circuit amplitude"},
+        {{"--double", "--level", "25V", "--level2", "25V", "--delay2", "200ns"}, ": -4022 ",
+         "  why: the two pulses add up to 50 V at 325 ns, 50 V open circuit, beyond the card's +-40 V"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"pulse", "--no-reset"};

@@ -272,6 +272,73 @@ std::string SwitchWindowOffGrid(const PulseRequest& r) {
     return {};
 }
 
+// ---------------------------------------------------- a double pulse's sum
+
+// The corners of one pulse's straight pieces over the period.
+std::vector<std::pair<double, double>> Corners(const PulseShape& p, double period) {
+    const double top = p.delay + kRampPerEdge * p.lead;
+    const double fall = p.delay + p.width;
+    const double end = fall + kRampPerEdge * p.trail;
+    return {{0.0, p.base}, {p.delay, p.base}, {top, p.level}, {fall, p.level}, {end, p.base}, {period, p.base}};
+}
+
+// The level of one pulse at time t: straight between its corners.
+double LevelAt(const PulseShape& p, double period, double t) {
+    const auto corners = Corners(p, period);
+    for (size_t i = 1; i < corners.size(); ++i) {
+        const auto& [t0, v0] = corners[i - 1];
+        const auto& [t1, v1] = corners[i];
+        if (t <= t1 + kTolerance) {
+            return t1 - t0 <= kTolerance ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+        }
+    }
+    return p.base;
+}
+
+// A double pulse plays the sum of its two pulses: the times where either
+// has a corner, and the summed level there.
+std::vector<std::pair<double, double>> SummedCorners(const PulseRequest& r) {
+    std::vector<double> times;
+    for (const PulseShape* pulse : {&r.primary, &r.additional}) {
+        for (const auto& corner : Corners(*pulse, r.period)) {
+            times.push_back(corner.first);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::vector<std::pair<double, double>> sum;
+    for (const double t : times) {
+        if (sum.empty() || t - sum.back().first > kTolerance) {
+            sum.push_back({t, LevelAt(r.primary, r.period, t) + LevelAt(r.additional, r.period, t)});
+        }
+    }
+    return sum;
+}
+
+std::string SumBeyondLimit(const PulseRequest& r) {
+    for (const auto& [t, volts] : SummedCorners(r)) {
+        if (std::fabs(volts * LoadFactor(r.load)) > kMaxOpenCircuitVolts) {
+            return "the two pulses add up to " + FormatVolts(volts) + " at " + FormatTime(t) + ", " +
+                   OpenCircuit(volts, r.load) + ", beyond the card's +-40 V open circuit (base levels add too)";
+        }
+    }
+    return {};
+}
+
+std::string SumTooSteep(const PulseRequest& r) {
+    const auto sum = SummedCorners(r);
+    for (size_t i = 1; i < sum.size(); ++i) {
+        const double span = sum[i].first - sum[i - 1].first;
+        const double change = std::fabs(sum[i].second - sum[i - 1].second) * LoadFactor(r.load);
+        if (change * 1.25e-9 > span + kTolerance) {
+            return "the two pulses' edges overlap from " + FormatTime(sum[i - 1].first) + " to " +
+                   FormatTime(sum[i].first) + ": the output changes by " + FormatVolts(change) + " open circuit, " +
+                   Number(change / (span * 1e9)) +
+                   " V per ns, steeper than the card's 0.8 V per ns: lengthen the edges or move the pulses apart";
+        }
+    }
+    return {};
+}
+
 struct Finding {
     long status = VI_SUCCESS;
     std::string text;
@@ -296,12 +363,17 @@ Finding FirstPulseFailure(const PulseRequest& r) {
     if (std::string text = SwitchWindowOffGrid(r); !text.empty()) {
         return {VORPEL_ERROR_TIME_RESOLUTION, text};
     }
-    // A double pulse whose edges overlap can be steeper than either; then
-    // no single value is to blame and nothing is found.
+    if (std::string text = r.isDouble ? SumBeyondLimit(r) : std::string(); !text.empty()) {
+        return {VORPEL_ERROR_VOLTAGE_RANGE, text};
+    }
     for (const PulseView& pulse : pulses) {
         if (std::string text = TooSteep(pulse); !text.empty()) {
             return {VORPEL_ERROR_TRANSITION_TIME, text};
         }
+    }
+    // Edges that overlap can be steeper together than either alone.
+    if (std::string text = r.isDouble ? SumTooSteep(r) : std::string(); !text.empty()) {
+        return {VORPEL_ERROR_TRANSITION_TIME, text};
     }
     return {};
 }
