@@ -130,6 +130,8 @@ TEST(FormatTest, PicksTheReadableUnit) {
     EXPECT_EQ(FormatOhms(1e3), "1 kohm");
     EXPECT_EQ(FormatOhms(2.2e3), "2.2 kohm");
     EXPECT_EQ(FormatOhms(1e6), "1 Mohm");
+    EXPECT_EQ(FormatOhms(0.0), "0 ohm");
+    EXPECT_EQ(FormatVolts(0.0), "0 V");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "units.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -208,7 +209,8 @@ std::string Scaled(double value, const char* const units[], const double scales[
         }
     }
     if (magnitude == 0.0) {
-        pick = 0;
+        // Nothing is shown in the base unit: "0 ohm", not "0 Mohm".
+        pick = static_cast<size_t>(std::find(scales, scales + count, 1.0) - scales);
     }
     char text[48];
     std::snprintf(text, sizeof text, "%.*g %s", digits, value / scales[pick], units[pick]);
