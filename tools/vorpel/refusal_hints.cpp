@@ -26,8 +26,9 @@ constexpr double kMaxEdge = 0.4;
 constexpr double kShortPeriod = 100e-9;
 constexpr double kShortPeriodMaxVolts = 20.0;
 constexpr double kMaxDelay = 9.999;
-constexpr double kVoltsPerNs = 0.8;   // the steepest edge, open circuit
-constexpr double kTickGrid = 2.5e-9;  // every piece of a pulse
+constexpr double kVoltsPerNs = 0.8;                     // the steepest edge, open circuit
+constexpr double kSecondsPerVolt = 1e-9 / kVoltsPerNs;  // the least time per open-circuit volt of change
+constexpr double kTickGrid = 2.5e-9;                    // every piece of a pulse
 constexpr double kArbGrid = 10e-9;
 constexpr double kMinStep = 20e-9;
 constexpr double kMaxStep = 0.67108863;
@@ -213,7 +214,7 @@ std::string DelayTooLong(const PulseView& v) {
 // straight ramp (1.25 x the edge) may climb at most 0.8 V per ns open
 // circuit. On the edge grid, rounded up.
 double LeastEdge(double amplitude, double step) {
-    const double ramp = amplitude / kVoltsPerNs * 1e-9;
+    const double ramp = amplitude * kSecondsPerVolt;
     return std::ceil(ramp / kRampPerEdge / step - 1e-9) * step;
 }
 
@@ -222,7 +223,7 @@ std::string TooSteep(const PulseView& v) {
     const bool coarse = v.p.lead > kCoarseEdge || v.p.trail > kCoarseEdge;
     for (const auto& [name, edge] : {std::pair{"lead", v.p.lead}, std::pair{"trail", v.p.trail}}) {
         const double ramp = kRampPerEdge * edge;
-        if (amplitude > 0.0 && amplitude * 1.25e-9 > ramp + kTolerance) {
+        if (amplitude > 0.0 && amplitude * kSecondsPerVolt > ramp + kTolerance) {
             return v.Time(name, edge) + " ramps " + FormatVolts(amplitude) + " open circuit in 1.25 x " +
                    FormatTime(edge) + " = " + FormatTime(ramp) + ", " + Number(amplitude / (ramp * 1e9)) +
                    " V per ns, steeper than the card's 0.8 V per ns: make it at least " +
@@ -329,7 +330,7 @@ std::string SumTooSteep(const PulseRequest& r) {
     for (size_t i = 1; i < sum.size(); ++i) {
         const double span = sum[i].first - sum[i - 1].first;
         const double change = std::fabs(sum[i].second - sum[i - 1].second) * LoadFactor(r.load);
-        if (change * 1.25e-9 > span + kTolerance) {
+        if (change * kSecondsPerVolt > span + kTolerance) {
             return "the two pulses' edges overlap from " + FormatTime(sum[i - 1].first) + " to " +
                    FormatTime(sum[i].first) + ": the output changes by " + FormatVolts(change) + " open circuit, " +
                    Number(change / (span * 1e9)) +
@@ -405,10 +406,10 @@ std::string CheckStep(const WaveformPoint& from, const WaveformPoint& to, size_t
                ", longer than the card's longest step, 0.67108863 s: add points in between";
     }
     const double change = std::fabs(to.level - from.level) * LoadFactor(load);
-    if (to.level != from.level && change * 1.25e-9 > step + kTolerance) {
+    if (to.level != from.level && change * kSecondsPerVolt > step + kTolerance) {
         return where + " changes by " + FormatVolts(change) + " open circuit in " + FormatTime(step) + ", " +
                Number(change / (step * 1e9)) + " V per ns, steeper than the card's 0.8 V per ns: give it at least " +
-               FormatTime(std::ceil(change * 1.25e-9 / kArbGrid - 1e-9) * kArbGrid);
+               FormatTime(std::ceil(change * kSecondsPerVolt / kArbGrid - 1e-9) * kArbGrid);
     }
     status = VI_SUCCESS;
     return {};
