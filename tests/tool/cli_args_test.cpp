@@ -26,5 +26,36 @@ TEST(CliArgsTest, RefusesWhatTheCommandDoesNotKnow) {
     EXPECT_FALSE(ParseArgs({"--run=yes"}, kSpecs).ok);
 }
 
+TEST(CliArgsTest, NamesAnOptionThatDoesNothingBesideTheOthers) {
+    const std::vector<OptionSpec> specs = {{"channel", true}, {"level", true}, {"level2", true}, {"double", false},
+                                           {"abort", false}, {"trace", false}};
+    const std::vector<OptionSpec> everywhere = {{"trace", false}};
+    const std::vector<OptionRule> rules = {{"abort", nullptr, {"channel"}}, {"level2", "double", {}}};
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--abort", "--level", "3V"}, "--level does not apply with --abort"},
+        {{"--abort", "--channel", "1", "--trace"}, ""},  // what it takes, and what every command takes
+        {{"--level2", "1V"}, "--level2 applies only with --double"},
+        {{"--double", "--level2", "1V", "--level", "2V"}, ""},
+        {{"--level", "2V"}, ""},
+    };
+    for (const Case& c : cases) {
+        const ParsedArgs args = ParseArgs(c.args, specs);
+        ASSERT_TRUE(args.ok) << args.error;
+        EXPECT_EQ(InapplicableOption(args, rules, everywhere), c.says) << c.args.front();
+    }
+}
+
+TEST(CliArgsTest, NamesTheFirstOperandTooMany) {
+    EXPECT_EQ(ExtraOperands({"extra", "args"}, 1, "demo", "RESOURCE"),
+              "vorpel demo takes at most 1 RESOURCE, not also \"args\"");
+    EXPECT_EQ(ExtraOperands({"x"}, 0, "info", ""), "vorpel info takes options only, not \"x\"");
+    EXPECT_EQ(ExtraOperands({"a.bin"}, 1, "update", "IMAGE"), "");
+    EXPECT_EQ(ExtraOperands({}, 0, "list", ""), "");
+}
+
 }  // namespace
 }  // namespace vorpel::tool

@@ -155,12 +155,48 @@ TEST(ToolTest, AWrongCommandLineExitsTwoAndSaysWhy) {
         {{"demo", "--plot", "/nonexistent/dir/d.svg"},
          "--plot /nonexistent/dir/d.svg: no such folder /nonexistent/dir"},
         {{"arb", "--plot", "/tmp", "a.csv"}, "--plot /tmp: is a folder"},
+        // A plain number the card cannot take in s or V, but could in a
+        // smaller unit, was meant in one.
+        {{"pulse", "--width", "500"},
+         "error: --width 500: read as 500 s, outside the card's 12.5 ns..10 s; did you mean 500ns, 500us or 500ms?"},
+        {{"pulse", "--period", "20"}, "--period 20: read as 20 s, outside the card's 40 ns..10 s; did you mean 20us or 20ms?"},
+        {{"pulse", "--double", "--level2", "2500"}, "--level2 2500: read as 2500 V, outside the card's -40 V..40 V; "
+                                                    "did you mean 2500mV?"},
+        // Operands and options that would do nothing.
+        {{"demo", "--plot", "d.svg", "extra", "args"}, "error: vorpel demo takes at most 1 RESOURCE, not also \"args\""},
+        {{"demo", "--resource", "PXI0::10::INSTR", "PXI3::1::INSTR"},
+         "error: vorpel demo: two resources, --resource PXI0::10::INSTR and PXI3::1::INSTR: give one"},
+        {{"pulse", "--abort", "--level", "3V"}, "error: vorpel pulse: --level does not apply with --abort"},
+        {{"pulse", "--run", "--abort"}, "error: vorpel pulse: --run does not apply with --abort"},
+        {{"pulse", "--width2", "1us"}, "error: vorpel pulse: --width2 applies only with --double"},
+        {{"pulse", "2us"}, "error: vorpel pulse takes options only, not \"2us\""},
+        {{"info", "extra"}, "error: vorpel info takes options only, not \"extra\""},
+        {{"measure", "0"}, "error: vorpel measure takes options only, not \"0\""},
+        {{"selfcal", "1"}, "error: vorpel selfcal takes options only, not \"1\""},
+        {{"list", "PXI0::10::INSTR"}, "error: vorpel list takes options only"},
+        {{"update", "a.bin", "b.bin"}, "error: vorpel update takes at most 1 IMAGE, not also \"b.bin\""},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(c.arguments);
         EXPECT_EQ(run.exit, 2) << run.output;
         EXPECT_TRUE(Has(run, c.says)) << run.output;
     }
+}
+
+// The options that choose a card do nothing for a command that needs none:
+// named, and the command runs.
+TEST(ToolTest, OptionsThatDoNothingForACommandAreNamed) {
+    const ToolRun errors = RunTool({"--resource", "PXI3::1::INSTR", "errors", "--trace", "-4019"});
+    EXPECT_EQ(errors.exit, 0) << errors.output;
+    EXPECT_TRUE(Has(errors, "vorpel errors: note: --resource does not apply to this command; ignored")) << errors.output;
+    EXPECT_TRUE(Has(errors, "vorpel errors: note: --trace does not apply to this command; ignored")) << errors.output;
+    EXPECT_TRUE(Has(errors, "-4019: Time parameter")) << errors.output;
+
+    // --abort takes the channel it stops.
+    const ToolRun abort = RunTool({"pulse", "--abort", "--channel", "1"});
+    EXPECT_EQ(abort.exit, 0) << abort.output;
+    EXPECT_TRUE(Has(abort, "  stop channel 1: ok")) << abort.output;
+    EXPECT_FALSE(Has(abort, "note:")) << abort.output;
 }
 
 TEST(ToolTest, DemoRunsEveryStepAndSketchesWhatTheCardPlays) {
@@ -240,17 +276,37 @@ TEST(ToolTest, PlotsAndSketchesShowTheLevelAskedForAtTheLoad) {
     }
 }
 
-TEST(ToolTest, APulseTheCardCannotPlayExitsOneWithStatusTextAndAdvice) {
-    const ToolRun offGrid = RunTool({"pulse", "--width", "501ns", "--no-reset"});
-    EXPECT_EQ(offGrid.exit, 1);
-    EXPECT_TRUE(Has(offGrid,
-                    "error: build the pulse on channel 0: -4019 Time parameter does not match resolution requirement."))
-        << offGrid.output;
-    EXPECT_TRUE(Has(offGrid, "  try: put the times on the card's grid")) << offGrid.output;
-
-    const ToolRun tooHigh = RunTool({"pulse", "--level", "45V", "--no-reset"});
-    EXPECT_EQ(tooHigh.exit, 1);
-    EXPECT_TRUE(Has(tooHigh, ": -4022 ")) << tooHigh.output;
+// The card's refusal names the value the user gave and the limit it broke.
+TEST(ToolTest, APulseTheCardCannotPlayExitsOneNamingTheValueAndTheLimit) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* status;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"--width", "501ns"}, "error: build the pulse on channel 0: -4019 Time parameter does not match resolution",
+         "  why: --width 501 ns is not a whole multiple of 2.5 ns\n"},
+        {{"--level", "45V"}, ": -4022 ", "  why: --level 45 V is 45 V open circuit, beyond the card's +-40 V"},
+        {{"--period", "2us", "--width", "3us"}, ": -4002 Invalid value.\n",
+         "  why: --period 2 us is shorter than the pulse, which ends at --delay 0 s + --width 3 us + 1.25 x --trail "
+         "100 ns = 3.125 us"},
+        {{"--level", "20V", "--lead", "10ns"}, ": -4025 ",
+         "  why: --lead 10 ns ramps 20 V open circuit in 1.25 x 10 ns = 12.5 ns, 1.6 V per ns, steeper than the "
+         "card's 0.8 V per ns: make it at least 22 ns"},
+        {{"--level", "30V", "--width", "25ns", "--lead", "10ns", "--trail", "10ns", "--period", "50ns"}, ": -4020 ",
+         "  why: --period 50 ns is shorter than the 90 ns the card needs for 30 V of open-circuit amplitude"},
+        {{"--double", "--level", "25V", "--level2", "25V", "--delay2", "200ns"}, ": -4022 ",
+         "  why: the two pulses add up to 50 V at 325 ns, 50 V open circuit, beyond the card's +-40 V"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"pulse", "--no-reset"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.exit, 1) << run.output;
+        EXPECT_TRUE(Has(run, c.status)) << run.output;
+        EXPECT_TRUE(Has(run, c.why)) << run.output;
+        EXPECT_FALSE(Has(run, "try:")) << "the general hint gives way to the reason\n" << run.output;
+    }
 }
 
 TEST(ToolTest, ArbPlaysCsvFilesInSequenceAndNamesABadLine) {
@@ -286,6 +342,42 @@ TEST(ToolTest, ArbPlaysCsvFilesInSequenceAndNamesABadLine) {
     EXPECT_TRUE(Has(counts, "--repeat gives 1 count(s) for 2 file(s)")) << counts.output;
 }
 
+// A waveform the file says rightly but the card cannot play: the status,
+// then the step, level or count at fault and the card's limit.
+TEST(ToolTest, ArbNamesTheStepOrCountTheCardRefuses) {
+    const std::string slow = TempPath("slow.csv");
+    std::ofstream(slow) << "0,0\n1us,0\n700001us,1\n";
+    const std::string steep = TempPath("steep.csv");
+    std::ofstream(steep) << "0,0\n20ns,20V\n";
+    const std::string many = TempPath("many.csv");
+    {
+        std::ofstream file(many);
+        for (int i = 0; i < 600; ++i) {
+            file << i << "us,0\n";
+        }
+    }
+    struct Case {
+        std::vector<std::string> files;
+        std::string why;
+    };
+    const Case cases[] = {
+        {{slow},
+         "-4025 Transition time is invalid.\n  why: " + slow +
+             ": the step from 1 us to 700 ms (points 2 and 3) lasts 700 ms, longer than the card's longest step, "
+             "0.67108863 s"},
+        {{steep}, "  why: " + steep + ": the step from 0 s to 20 ns (points 1 and 2) changes by 20 V open circuit in 20 ns"},
+        {{many, many}, ": -4023 AWGL points exceed.\n  why: the 2 waveforms hold 1200 points in all; the card plays at "
+                       "most 1024 in a sequence"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"arb", "--no-reset"};
+        arguments.insert(arguments.end(), c.files.begin(), c.files.end());
+        const ToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.exit, 1) << run.output;
+        EXPECT_TRUE(Has(run, c.why)) << run.output;
+    }
+}
+
 TEST(ToolTest, ArbReadsAPipeAndRefusesWhatIsNoFileWithoutHanging) {
     const ToolRun piped = RunTool({"arb", "--no-reset", "/dev/stdin"}, "", "printf 'time,level\\n0,0\\n1us,2\\n' |");
     EXPECT_EQ(piped.exit, 0) << piped.output;
@@ -300,6 +392,7 @@ TEST(ToolTest, ArbReadsAPipeAndRefusesWhatIsNoFileWithoutHanging) {
         std::string error;
     } cases[] = {
         {"/dev/zero", "error: /dev/zero: is a device"},
+        {"/dev/null", "error: /dev/null: is a device"},
         {directory, "error: " + directory + ": is a directory"},
         {fifo, "error: " + fifo + ": is a FIFO with no writer (waited 1000 ms)"},
     };
@@ -334,18 +427,25 @@ TEST(ToolTest, InfoMeasureAndSelfCalReadTheCard) {
 }
 
 // A refused image never shows a progress bar or a time left: the library
-// refuses it before the erase, and the bar waits for the library.
+// refuses it before the erase, and the bar waits for the library. The
+// refusal names what is wrong with the image, its size against the limit.
 TEST(ToolTest, UpdateRefusesAnImageWithoutShowingProgress) {
     const std::string empty = TempPath("empty.bin");
     std::ofstream(empty).close();
+    const std::string huge = TempPath("huge.bin");
+    std::ofstream(huge).close();
+    ASSERT_EQ(truncate(huge.c_str(), 12 << 20), 0);  // sparse: no 12 MiB written
     struct Case {
         std::string image;
         const char* error;
-        const char* hint;
+        std::string hint;
     };
     const Case cases[] = {
-        {"/nonexistent/image.bin", "error: firmware update: -4009 ", "  try: check the file's path"},
-        {empty, "error: firmware update: -4002 ", "  try: give a regular, non-empty image file"},
+        {"/nonexistent/image.bin", "error: firmware update: -4009 ", "  why: /nonexistent/image.bin does not exist"},
+        {empty, "error: firmware update: -4002 ", "  why: " + empty + " is empty"},
+        {huge, "error: firmware update: -4002 ",
+         "  why: " + huge + " holds 12 MiB (12582912 bytes), more than the card's update region of 10 MiB (10485760 "
+                            "bytes)"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool({"update", c.image});

@@ -61,6 +61,41 @@ TEST(ParseQuantityTest, RefusesMalformedInputWithAClearMessage) {
     }
 }
 
+// A bare number outside what the card takes, that a smaller unit would
+// bring within it, is named with the units that would; anything else is
+// left to the other checks.
+TEST(BareNumberSlipTest, SuggestsTheUnitsThatBringABareNumberWithinRange) {
+    struct Case {
+        const char* text;
+        Quantity quantity;
+        double least, most;
+        const char* message;  // "" for no slip
+    };
+    const Case cases[] = {
+        {"500", Quantity::Time, 12.5e-9, 10.0,
+         "read as 500 s, outside the card's 12.5 ns..10 s; did you mean 500ns, 500us or 500ms?"},
+        {" 0.5 ", Quantity::Time, 10e-9, 0.4, "read as 500 ms, outside the card's 10 ns..400 ms; did you mean 0.5us or 0.5ms?"},
+        {"20", Quantity::Time, 40e-9, 10.0, "did you mean 20us or 20ms?"},
+        {"-500", Quantity::Voltage, -40.0, 40.0, "read as -500 V, outside the card's -40 V..40 V; did you mean -500mV?"},
+        {"5", Quantity::Time, 12.5e-9, 10.0, ""},        // within range
+        {"500ns", Quantity::Time, 12.5e-9, 10.0, ""},    // a unit was given
+        {"500 s", Quantity::Time, 12.5e-9, 10.0, ""},    // ... even the base unit
+        {"1e-12", Quantity::Time, 12.5e-9, 10.0, ""},    // no unit brings it within
+        {"-1", Quantity::Time, 0.0, 9.999, ""},          // nor a negative time
+        {"1e12", Quantity::Time, 40e-9, 10.0, ""},       // too large in every unit
+        {"abc", Quantity::Time, 0.0, 1.0, ""},           // no number: ParseQuantity's to refuse
+        {"2000", Quantity::Resistance, 0.0, 1000.0, ""}, // no smaller unit of ohms
+    };
+    for (const Case& c : cases) {
+        const std::string slip = BareNumberSlip(c.text, c.quantity, c.least, c.most);
+        if (c.message[0] == '\0') {
+            EXPECT_EQ(slip, "") << c.text;
+        } else {
+            EXPECT_NE(slip.find(c.message), std::string::npos) << c.text << " gave: " << slip;
+        }
+    }
+}
+
 TEST(ParseCountTest, TakesWholeNumbersWithinTheRangeOnly) {
     EXPECT_EQ(ParseCount("10", 1, 1000000).value, 10);
     EXPECT_EQ(ParseCount("1000000", 1, 1000000).value, 1000000);
@@ -95,6 +130,8 @@ TEST(FormatTest, PicksTheReadableUnit) {
     EXPECT_EQ(FormatOhms(1e3), "1 kohm");
     EXPECT_EQ(FormatOhms(2.2e3), "2.2 kohm");
     EXPECT_EQ(FormatOhms(1e6), "1 Mohm");
+    EXPECT_EQ(FormatOhms(0.0), "0 ohm");
+    EXPECT_EQ(FormatVolts(0.0), "0 V");
 }
 
 }  // namespace

@@ -56,28 +56,27 @@ const char* HintFor(ViStatus status) {
     return nullptr;
 }
 
-bool Check(const std::string& what, ViStatus status, const char* hint) {
+bool Check(const std::string& what, ViStatus status, const std::string& why) {
     if (status == VI_SUCCESS) {
         return true;
     }
     const std::string text = StatusText(status);
     std::fprintf(Out(), "error: %s: %ld %s\n", what.c_str(), static_cast<long>(status),
                  text.empty() ? "(not a status of this driver)" : text.c_str());
-    if (hint == nullptr) {
-        hint = HintFor(status);
-    }
-    if (hint != nullptr) {
+    if (!why.empty()) {
+        std::fprintf(Out(), "  why: %s\n", why.c_str());
+    } else if (const char* hint = HintFor(status)) {
         std::fprintf(Out(), "  try: %s\n", hint);
     }
     return false;
 }
 
-bool Report(const std::string& what, ViStatus status, const char* hint) {
+bool Report(const std::string& what, ViStatus status, const std::string& why) {
     if (status == VI_SUCCESS) {
         std::fprintf(Out(), "  %s: ok\n", what.c_str());
         return true;
     }
-    return Check(what, status, hint);
+    return Check(what, status, why);
 }
 
 CardSession::~CardSession() {

@@ -17,13 +17,14 @@ std::string StatusText(ViStatus status);
 // than the text.
 const char* HintFor(ViStatus status);
 
-// "  what: ok" on success; otherwise "error: what: STATUS TEXT" and the
-// hint (`hint` when given: a command knows better what its status means).
+// "  what: ok" on success; otherwise "error: what: STATUS TEXT", then
+// "  why: " and `why` when the command could tell which of its values the
+// card refused, else "  try: " and the status's general hint.
 // True on success.
-bool Report(const std::string& what, ViStatus status, const char* hint = nullptr);
+bool Report(const std::string& what, ViStatus status, const std::string& why = {});
 
 // Quiet on success; the error report otherwise.
-bool Check(const std::string& what, ViStatus status, const char* hint = nullptr);
+bool Check(const std::string& what, ViStatus status, const std::string& why = {});
 
 // An open session, closed at the end of the command.
 class CardSession {

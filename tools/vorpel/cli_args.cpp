@@ -1,5 +1,9 @@
 #include "cli_args.h"
 
+#include <algorithm>
+
+#include "units.h"
+
 namespace vorpel::tool {
 
 namespace {
@@ -54,6 +58,56 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
     }
     parsed.ok = true;
     return parsed;
+}
+
+namespace {
+
+bool Listed(const std::vector<OptionSpec>& specs, const std::string& name) { return Find(specs, name) != nullptr; }
+
+// Every option given, in name order.
+std::vector<std::string> Given(const ParsedArgs& args) {
+    std::set<std::string> names(args.flags.begin(), args.flags.end());
+    for (const auto& entry : args.values) {
+        names.insert(entry.first);
+    }
+    return {names.begin(), names.end()};
+}
+
+}  // namespace
+
+std::string InapplicableOption(const ParsedArgs& args, const std::vector<OptionRule>& rules,
+                               const std::vector<OptionSpec>& everywhere) {
+    for (const OptionRule& rule : rules) {
+        if (!args.Has(rule.option)) {
+            continue;
+        }
+        if (rule.with != nullptr) {
+            if (!args.Has(rule.with)) {
+                return std::string("--") + rule.option + " applies only with --" + rule.with;
+            }
+            continue;
+        }
+        for (const std::string& name : Given(args)) {
+            const bool allowed = name == rule.option || Listed(everywhere, name) ||
+                                 std::find(rule.besides.begin(), rule.besides.end(), name) != rule.besides.end();
+            if (!allowed) {
+                return "--" + name + " does not apply with --" + rule.option;
+            }
+        }
+    }
+    return {};
+}
+
+std::string ExtraOperands(const std::vector<std::string>& operands, size_t most, const std::string& command,
+                          const char* usage) {
+    if (operands.size() <= most) {
+        return {};
+    }
+    const std::string& extra = operands[most];
+    if (most == 0) {
+        return "vorpel " + command + " takes options only, not " + Quoted(extra);
+    }
+    return "vorpel " + command + " takes at most " + std::to_string(most) + " " + usage + ", not also " + Quoted(extra);
 }
 
 }  // namespace vorpel::tool

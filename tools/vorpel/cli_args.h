@@ -30,4 +30,26 @@ struct ParsedArgs {
 // "--" ends the options; a lone "-" is a positional.
 ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
 
+// An option that applies only in company. With `with` set, `option`
+// applies only when `with` is given too (--level2 without --double shapes
+// nothing). Without it, `option` is a mode of its own: beside it only the
+// options in `besides` apply (--abort stops a channel and does nothing
+// else).
+struct OptionRule {
+    const char* option;
+    const char* with;
+    std::vector<std::string> besides;
+};
+
+// What the first broken rule says ("--level does not apply with --abort"),
+// "" when every given option applies. `everywhere` are the options every
+// command takes, which no rule limits.
+std::string InapplicableOption(const ParsedArgs& args, const std::vector<OptionRule>& rules,
+                               const std::vector<OptionSpec>& everywhere);
+
+// "" when there are at most `most` operands; else names the first one too
+// many for `command`, whose operands `usage` describes ("RESOURCE").
+std::string ExtraOperands(const std::vector<std::string>& operands, size_t most, const std::string& command,
+                          const char* usage);
+
 }  // namespace vorpel::tool

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "console.h"
 #include "csv_waveform.h"
+#include "refusal_hints.h"
 #include "waveform_view.h"
 
 namespace vorpel::tool {
@@ -97,18 +98,25 @@ int RunArb(Context& context) {
         return kExitFailed;
     }
     std::vector<ViInt32> handles;
+    std::vector<size_t> pointCounts;
     auto waveform = std::make_unique<ArbLineWaveform>();
     for (size_t i = 0; i < files.size(); ++i) {
-        Fill(loaded[i].points, *waveform);
+        const std::vector<WaveformPoint>& points = loaded[i].points;
+        Fill(points, *waveform);
         ViInt32 handle = -1;
-        if (!Report("store " + files[i] + " (" + std::to_string(loaded[i].points.size()) + " points)",
-                    Vorpel_CreateArbLineWaveform(vi, ch.c_str(), waveform.get(), &handle))) {
+        const ViStatus stored = Vorpel_CreateArbLineWaveform(vi, ch.c_str(), waveform.get(), &handle);
+        const std::string why = ExplainWaveformRefusal(points, load, stored);
+        if (!Report("store " + files[i] + " (" + std::to_string(points.size()) + " points)", stored,
+                    why.empty() ? why : files[i] + ": " + why)) {
             return kExitFailed;
         }
         handles.push_back(handle);
+        pointCounts.push_back(points.size());
     }
-    if (!Report("sequence of " + std::to_string(handles.size()) + " on channel " + ch,
-                Vorpel_CreateArbLineSequence(vi, ch.c_str(), handles.data(), repeats.data(), static_cast<ViInt32>(handles.size()))) ||
+    const ViStatus sequenced = Vorpel_CreateArbLineSequence(vi, ch.c_str(), handles.data(), repeats.data(),
+                                                            static_cast<ViInt32>(handles.size()));
+    if (!Report("sequence of " + std::to_string(handles.size()) + " on channel " + ch, sequenced,
+                ExplainSequenceRefusal(pointCounts, sequenced)) ||
         !Report("download channel " + ch, Vorpel_CommitWithChannels(vi, ch.c_str()))) {
         return kExitFailed;
     }

@@ -32,6 +32,11 @@ bool Step(const std::string& what, ViStatus status) {
 
 int RunDemo(Context& context) {
     if (!context.args.positionals.empty()) {
+        if (const std::string* option = context.args.Value("resource")) {
+            std::fprintf(Out(), "error: vorpel demo: two resources, --resource %s and %s: give one\n", option->c_str(),
+                         context.args.positionals.front().c_str());
+            return kExitUsage;
+        }
         context.resource = context.args.positionals.front();
     }
     ViChar version[16] = {};

@@ -3,19 +3,16 @@
 #include "command_support.h"
 #include "commands.h"
 #include "console.h"
+#include "refusal_hints.h"
 #include "waveform_view.h"
 
 namespace vorpel::tool {
 
 namespace {
 
-struct PulseValues {
-    double base, level, delay, width, lead, trail;
-};
-
 // The six values of one pulse; `suffix` is "" for the primary pulse and
 // "2" for the additional one.
-bool ReadPulse(const ParsedArgs& args, const std::string& suffix, const PulseValues& defaults, PulseValues& values) {
+bool ReadPulse(const ParsedArgs& args, const std::string& suffix, const PulseShape& defaults, PulseShape& values) {
     // The temporaries live to the end of the whole expression below.
     auto name = [&](const char* base) { return std::string(base) + suffix; };
     return QuantityOption(args, name("base").c_str(), Quantity::Voltage, defaults.base, values.base) &&
@@ -25,16 +22,6 @@ bool ReadPulse(const ParsedArgs& args, const std::string& suffix, const PulseVal
            QuantityOption(args, name("lead").c_str(), Quantity::Time, defaults.lead, values.lead) &&
            QuantityOption(args, name("trail").c_str(), Quantity::Time, defaults.trail, values.trail);
 }
-
-struct PulseRequest {
-    int channel = 0;
-    PulseValues primary{}, additional{};
-    double period = 0.0, load = 0.0;
-    bool switchWindow = false;  // the pulse-switch output leaves its idle state in a window
-    double switchDelay = 0.0, switchWidth = 0.0;
-    int64_t count = 1;
-    bool isDouble = false;
-};
 
 bool ReadRequest(const ParsedArgs& args, PulseRequest& r) {
     int64_t channel = 0;
@@ -68,8 +55,8 @@ bool ConfigureSwitch(ViSession vi, const PulseRequest& r) {
 
 bool Configure(ViSession vi, const PulseRequest& r) {
     const std::string ch = std::to_string(r.channel);
-    const PulseValues& p = r.primary;
-    const PulseValues& a = r.additional;
+    const PulseShape& p = r.primary;
+    const PulseShape& a = r.additional;
     return Check("output mode pulse", Vorpel_ConfigureOutputMode(vi, ch.c_str(), VORPEL_VAL_OUTPUT_MODE_PULSE)) &&
            Check("load", Vorpel_ConfigureOutputImpedance(vi, ch.c_str(), r.load)) &&
            Check("primary pulse", Vorpel_ConfigurePrimaryPulse(vi, ch.c_str(), p.base, p.level, p.delay, p.width, p.lead, p.trail)) &&
@@ -84,10 +71,6 @@ bool Configure(ViSession vi, const PulseRequest& r) {
 int RunPulse(Context& context) {
     const ParsedArgs& args = context.args;
     PulseRequest request;
-    if (!args.positionals.empty()) {
-        std::fprintf(Out(), "error: vorpel pulse takes options only, not \"%s\"\n", args.positionals.front().c_str());
-        return kExitUsage;
-    }
     if (!ReadRequest(args, request)) {
         return kExitUsage;
     }
@@ -100,7 +83,11 @@ int RunPulse(Context& context) {
     if (args.Has("abort")) {
         return Report("stop channel " + ch, Vorpel_AbortWithChannels(vi, ch.c_str())) ? kExitOk : kExitFailed;
     }
-    if (!Configure(vi, request) || !ConfigureSwitch(vi, request) || !Report("build the pulse on channel " + ch, Vorpel_CreatePulseWaveform(vi, ch.c_str())) ||
+    if (!Configure(vi, request) || !ConfigureSwitch(vi, request)) {
+        return kExitFailed;
+    }
+    const ViStatus built = Vorpel_CreatePulseWaveform(vi, ch.c_str());
+    if (!Report("build the pulse on channel " + ch, built, ExplainPulseRefusal(request, built)) ||
         !Report("download channel " + ch, Vorpel_CommitWithChannels(vi, ch.c_str()))) {
         return kExitFailed;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "card_session.h"
 #include "commands.h"
 #include "console.h"
+#include "refusal_hints.h"
 #include "update_progress.h"
 
 namespace vorpel::tool {
@@ -108,6 +110,19 @@ private:
     std::thread thread_;
 };
 
+ImageFacts FactsOf(const std::string& path) {
+    using Kind = ImageFacts::Kind;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return {errno == ENOENT ? Kind::Missing : Kind::Unknown, 0};
+    }
+    const Kind kind = S_ISREG(info.st_mode)                             ? Kind::Regular
+                      : S_ISDIR(info.st_mode)                           ? Kind::Directory
+                      : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? Kind::Device
+                                                                        : Kind::Other;
+    return {kind, static_cast<uint64_t>(info.st_size)};
+}
+
 std::string MakeTraceFile() {
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/vorpel-update-XXXXXX";
@@ -127,8 +142,8 @@ int RunUpdate(Context& context) {
         return kExitUsage;
     }
     const std::string& image = context.args.positionals.front();
-    struct stat info {};
-    const int64_t bytes = stat(image.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+    const ImageFacts facts = FactsOf(image);
+    const auto bytes = static_cast<int64_t>(facts.bytes);
     const std::string traceFile = MakeTraceFile();
     if (traceFile.empty() || !RouteLibraryTrace(TraceRoute::ToFile, traceFile)) {
         std::fprintf(Out(), "note: no progress bar (cannot collect the library's progress lines)\n");
@@ -145,10 +160,12 @@ int RunUpdate(Context& context) {
             const ViStatus status = Vorpel_OnlineUpdate_U45(card.Handle(), image.c_str());
             watcher.Stop(status == VI_SUCCESS);
             // The library's refusals of an image come before the card is
-            // touched; the generic hint for -4002 is about pulse values.
-            const char* hint =
-                status == VORPEL_ERROR_INVALID_VALUE ? "give a regular, non-empty image file of at most 10 MiB" : nullptr;
-            result = Report("firmware update", status, hint) ? kExitOk : kExitFailed;
+            // touched; the general hint for -4002 is about pulse values.
+            std::string why = ExplainImageRefusal(image, facts, status);
+            if (why.empty() && status == VORPEL_ERROR_INVALID_VALUE) {
+                why = "give a regular, non-empty image file of at most 10 MiB";
+            }
+            result = Report("firmware update", status, why) ? kExitOk : kExitFailed;
         }
     }
     if (!traceFile.empty()) {

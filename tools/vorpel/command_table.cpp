@@ -18,7 +18,8 @@ const char* const kDemoHelp =
     "The typical use, end to end: open the card with reset, configure a pulse train on\n"
     "channel 0 (0 V to 2.5 V, 500 ns wide, 2 us period, 3 pulses), build it, commit it,\n"
     "start it, poll until it is done, stop it and close; each step with its status.\n"
-    "Then shows the waveform the card plays: a sketch here, or an SVG with --plot.\n";
+    "Then shows the waveform the card plays: a sketch here, or an SVG with --plot.\n"
+    "RESOURCE names the card as --resource does; give one or the other.\n";
 
 const char* const kInfoHelp =
     "usage: vorpel info [--reset]\n"
@@ -31,6 +32,9 @@ const char* const kPulseHelp =
     "Configures a single or double pulse on a channel, builds and downloads it; with\n"
     "--run also starts it and waits until it is done. Times take units (s, ms, us, ns),\n"
     "levels volts (V, mV), the load ohms (ohm, k, M); plain numbers are s, V and ohms.\n"
+    "A plain number the card cannot take in s or V but could in ns, us, ms or mV is\n"
+    "refused with that suggestion (--width 500 is not 500 s). When the card refuses\n"
+    "the pulse, the 'why:' line names the value and the limit it broke.\n"
     "  --channel N         0 or 1 (default 0)\n"
     "  --base V            base level (default 0 V)\n"
     "  --level V           pulse level (default 0.5 V)\n"
@@ -44,9 +48,10 @@ const char* const kPulseHelp =
     "                      drive the pulse-switch output (the marker) from T for T\n"
     "                      (defaults 0 and 100ns) instead of holding it idle\n"
     "  --double            add the additional pulse: --base2 --level2 --delay2 --width2\n"
-    "                      --lead2 --trail2 (defaults 0 V, 0.5 V, 700ns, 500ns, 100ns, 100ns)\n"
+    "                      --lead2 --trail2, which apply only with it (defaults 0 V,\n"
+    "                      0.5 V, 700ns, 500ns, 100ns, 100ns)\n"
     "  --run               start it and wait until it is done\n"
-    "  --abort             stop the channel and do nothing else\n"
+    "  --abort             stop the channel and do nothing else (only --channel applies)\n"
     "  --no-reset          open without reset (keeps what the card holds)\n"
     "  --plot FILE.svg     draw what the channel plays; without it, a sketch here\n";
 
@@ -59,7 +64,8 @@ const char* const kArbHelp =
     "lie on the card's 10 ns grid. A file holds at most 1024 points in lines of at\n"
     "most 256 characters and is read as it arrives: a regular file, or a FIFO such as\n"
     "a pipe or /dev/stdin; a FIFO that no writer opens within 1 s is refused, and so\n"
-    "are directories and devices.\n"
+    "are directories and devices. When the card refuses a file, the 'why:' line names\n"
+    "the step or level and the limit it broke.\n"
     "  --channel N       0 or 1 (default 0)\n"
     "  --repeat N,N,...  how often each file plays (default 1 each)\n"
     "  --load R          load impedance (default 1M, open circuit)\n"
@@ -86,46 +92,64 @@ const char* const kUpdateHelp =
     "non-empty file): erases the 10 MiB update region (about four minutes, silently),\n"
     "then programs it page by page (about 0.6 s per 256 bytes) with a progress bar and\n"
     "the time left. Use the card for nothing else meanwhile; a failure part-way leaves\n"
-    "the region to be written again.\n";
+    "the region to be written again. An image the library refuses is named with its\n"
+    "size and the limit.\n";
 
 const char* const kErrorsHelp =
     "usage: vorpel errors [STATUS...]\n"
     "The text of each status (decimal or 0x hex) and what to try; without statuses,\n"
     "every status of the driver with its text. A raw VISA status (0xBFFF0011, or\n"
-    "-1073807343) is shown with the driver status it becomes. Needs no card.\n";
+    "-1073807343) is shown with the driver status it becomes. Needs no card:\n"
+    "--visa, --resource and --trace do nothing here.\n";
 
 const char* const kExplainHelp =
     "usage: vorpel explain STATUS...\n"
     "The text of each status, one per line (as 'vorpel errors', without suggestions);\n"
-    "a raw VISA status is shown with the driver status it becomes.\n";
+    "a raw VISA status is shown with the driver status it becomes. Needs no card:\n"
+    "--visa, --resource and --trace do nothing here.\n";
 
 const char* const kListHelp =
     "usage: vorpel list\n"
     "The instruments the VISA library offers (viFindRsrc), each opened without reset\n"
-    "to tell whether it is this card.\n";
+    "to tell whether it is this card; --resource does nothing here.\n";
+
+// The additional pulse's options shape nothing of a single pulse.
+std::vector<OptionRule> PulseRules() {
+    std::vector<OptionRule> rules = {{"abort", nullptr, {"channel", "no-reset"}}};
+    for (const char* option : {"base2", "level2", "delay2", "width2", "lead2", "trail2"}) {
+        rules.push_back({option, "double", {}});
+    }
+    return rules;
+}
 
 }  // namespace
 
 const std::vector<Command>& Commands() {
+    // errors, explain and list name every instrument or none: the options
+    // that choose the card do nothing for them.
     static const std::vector<Command> commands = {
-        {"demo", "the typical use end to end on the card, step by step", kDemoHelp, {{"plot", true}}, RunDemo, false},
+        {"demo", "the typical use end to end on the card, step by step", kDemoHelp, {{"plot", true}}, RunDemo, false, 1,
+         "RESOURCE"},
         {"info", "versions, temperatures, monitor and fault bits", kInfoHelp, {{"reset", false}}, RunInfo, false},
         {"pulse", "configure, download and start a single or double pulse", kPulseHelp,
          {{"channel", true}, {"base", true}, {"level", true}, {"delay", true}, {"width", true}, {"lead", true},
           {"trail", true}, {"period", true}, {"count", true}, {"load", true}, {"double", false}, {"base2", true},
           {"level2", true}, {"delay2", true}, {"width2", true}, {"lead2", true}, {"trail2", true}, {"switch-delay", true}, {"switch-width", true}, {"run", false},
           {"abort", false}, {"no-reset", false}, {"plot", true}},
-         RunPulse, false},
+         RunPulse, false, 0, "", PulseRules()},
         {"arb", "play arbitrary linear waveforms from CSV files", kArbHelp,
          {{"channel", true}, {"repeat", true}, {"load", true}, {"run", false}, {"no-reset", false}, {"plot", true}},
-         RunArb, false},
+         RunArb, false, kAnyNumber, "FILE.csv"},
         {"measure", "output voltages and board converters", kMeasureHelp, {{"reset", false}}, RunMeasure, false},
         {"selfcal", "calibrate a channel against the card's own monitor", kSelfCalHelp, {{"channel", true}},
          RunSelfCal, false},
-        {"update", "reprogram the card's flash from an image, with progress", kUpdateHelp, {}, RunUpdate, true},
-        {"errors", "explain status codes (all of them without arguments)", kErrorsHelp, {}, RunErrors, false},
-        {"explain", "the text of status codes, one per line", kExplainHelp, {}, RunExplain, false},
-        {"list", "the instruments VISA offers, and which are this card", kListHelp, {}, RunList, false},
+        {"update", "reprogram the card's flash from an image, with progress", kUpdateHelp, {}, RunUpdate, true, 1, "IMAGE"},
+        {"errors", "explain status codes (all of them without arguments)", kErrorsHelp, {}, RunErrors, false, kAnyNumber,
+         "STATUS", {}, {"visa", "resource", "trace"}},
+        {"explain", "the text of status codes, one per line", kExplainHelp, {}, RunExplain, false, kAnyNumber, "STATUS",
+         {}, {"visa", "resource", "trace"}},
+        {"list", "the instruments VISA offers, and which are this card", kListHelp, {}, RunList, false, 0, "", {},
+         {"resource"}},
     };
     return commands;
 }

@@ -25,6 +25,8 @@ struct Context {
     ParsedArgs args;  // the command's own options and operands
 };
 
+inline constexpr size_t kAnyNumber = static_cast<size_t>(-1);
+
 struct Command {
     const char* name;
     const char* summary;
@@ -32,6 +34,10 @@ struct Command {
     std::vector<OptionSpec> options;
     int (*run)(Context& context);
     bool tracesToFile;  // reads the library's progress lines
+    size_t maxOperands = 0;            // kAnyNumber: as many as given
+    const char* operands = "";         // what they are, for a message ("RESOURCE")
+    std::vector<OptionRule> rules{};   // options that apply only in company
+    std::vector<std::string> ignores{};  // options of every command that do nothing here
 };
 
 // Every command, in the order "vorpel --help" lists them.

@@ -29,8 +29,9 @@ void Usage(FILE* out) {
                  "                   simulated card installed with the tool, else libvisa.so)\n"
                  "  --resource NAME  the card's VISA resource (default %s)\n"
                  "  --trace          show the library's trace lines (the words it writes to the card)\n"
-                 "exit status: 0 done, 1 the card or the library refused, 2 a wrong command line or\n"
-                 "input file, 3 no VISA library could be loaded\n",
+                 "exit status: 0 done, 1 the card or the library refused, 2 a wrong command line\n"
+                 "(operands or options that do not apply included) or input file, 3 no VISA\n"
+                 "library could be loaded\n",
                  kDefaultResource);
 }
 
@@ -47,6 +48,19 @@ std::vector<OptionSpec> OptionsOf(const Command& command) {
     std::vector<OptionSpec> specs = kCommonOptions;
     specs.insert(specs.end(), command.options.begin(), command.options.end());
     return specs;
+}
+
+// Operands beyond what the command takes, or an option that does nothing
+// beside the others given: "" when there is none.
+std::string Inapplicable(const Command& command, const ParsedArgs& args) {
+    if (std::string extra = ExtraOperands(args.positionals, command.maxOperands, command.name, command.operands);
+        !extra.empty()) {
+        return extra;
+    }
+    if (std::string option = InapplicableOption(args, command.rules, kCommonOptions); !option.empty()) {
+        return std::string("vorpel ") + command.name + ": " + option;
+    }
+    return {};
 }
 
 // Options given before the command count as if given after it.
@@ -105,6 +119,16 @@ int Run(const std::vector<std::string>& all) {
     if (context.args.Has("help")) {
         std::printf("%s", command->help);
         return kExitOk;
+    }
+    if (const std::string problem = Inapplicable(*command, context.args); !problem.empty()) {
+        std::fprintf(stderr, "error: %s (see vorpel %s --help)\n", problem.c_str(), command->name);
+        return kExitUsage;
+    }
+    for (const std::string& ignored : command->ignores) {
+        if (context.args.Has(ignored)) {
+            std::fprintf(stderr, "vorpel %s: note: --%s does not apply to this command; ignored\n", command->name,
+                         ignored.c_str());
+        }
     }
     if (const std::string* plot = context.args.Value("plot")) {
         if (const std::string problem = PlotPathProblem(*plot); !problem.empty()) {

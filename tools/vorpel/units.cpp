@@ -1,10 +1,13 @@
 #include "units.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+#include <vector>
 
 namespace vorpel::tool {
 
@@ -132,6 +135,43 @@ ParsedNumber ParseQuantity(std::string_view text, Quantity quantity) {
     return result;
 }
 
+std::string BareNumberSlip(std::string_view text, Quantity quantity, double least, double most) {
+    // The smaller units a number is commonly meant in, the card's own first.
+    static constexpr Unit kTimeSlips[] = {{"ns", 1e-9}, {"us", 1e-6}, {"ms", 1e-3}};
+    static constexpr Unit kVoltSlips[] = {{"mV", 1e-3}};
+    const std::string trimmed = Trimmed(text);
+    const ParsedNumber parsed = ParseQuantity(trimmed, quantity);
+    const bool inRange = parsed.value >= least && parsed.value <= most;
+    if (!parsed.ok || NumberLength(trimmed) != trimmed.size() || inRange) {
+        return {};
+    }
+    const auto format = [quantity](double value) {
+        return quantity == Quantity::Time ? FormatTime(value) : quantity == Quantity::Voltage ? FormatVolts(value) : FormatOhms(value);
+    };
+    std::span<const Unit> slips;
+    if (quantity == Quantity::Time) {
+        slips = kTimeSlips;
+    } else if (quantity == Quantity::Voltage) {
+        slips = kVoltSlips;
+    }
+    std::vector<std::string> meant;
+    for (const Unit& unit : slips) {
+        const double value = parsed.value * unit.scale;
+        if (value >= least && value <= most) {
+            meant.push_back(trimmed + unit.name);
+        }
+    }
+    if (meant.empty()) {
+        return {};
+    }
+    std::string message = "read as " + format(parsed.value) + ", outside the card's " + format(least) + ".." +
+                          format(most) + "; did you mean ";
+    for (size_t i = 0; i < meant.size(); ++i) {
+        message += (i == 0 ? "" : i + 1 == meant.size() ? " or " : ", ") + meant[i];
+    }
+    return message + "?";
+}
+
 ParsedCount ParseCount(std::string_view text, int64_t min, int64_t max) {
     ParsedCount result;
     const std::string trimmed = Trimmed(text);
@@ -159,7 +199,7 @@ ParsedCount ParseCount(std::string_view text, int64_t min, int64_t max) {
 
 namespace {
 
-std::string Scaled(double value, const char* const units[], const double scales[], size_t count) {
+std::string Scaled(double value, const char* const units[], const double scales[], size_t count, int digits = 4) {
     const double magnitude = std::fabs(value);
     size_t pick = count - 1;
     for (size_t i = 0; i < count; ++i) {
@@ -169,19 +209,20 @@ std::string Scaled(double value, const char* const units[], const double scales[
         }
     }
     if (magnitude == 0.0) {
-        pick = 0;
+        // Nothing is shown in the base unit: "0 ohm", not "0 Mohm".
+        pick = static_cast<size_t>(std::find(scales, scales + count, 1.0) - scales);
     }
     char text[48];
-    std::snprintf(text, sizeof text, "%.4g %s", value / scales[pick], units[pick]);
+    std::snprintf(text, sizeof text, "%.*g %s", digits, value / scales[pick], units[pick]);
     return text;
 }
 
 }  // namespace
 
-std::string FormatTime(double seconds) {
+std::string FormatTime(double seconds, int digits) {
     static const char* const units[] = {"s", "ms", "us", "ns", "ps"};
     static const double scales[] = {1.0, 1e-3, 1e-6, 1e-9, 1e-12};
-    return Scaled(seconds, units, scales, 5);
+    return Scaled(seconds, units, scales, 5, digits);
 }
 
 std::string FormatVolts(double volts) {

@@ -22,6 +22,15 @@ struct ParsedNumber {
 // trailing characters, and numbers too large for a double.
 ParsedNumber ParseQuantity(std::string_view text, Quantity quantity);
 
+// A bare number (no unit) is read in the base unit. When that puts it
+// outside [least, most], what the card can take for the option, but a
+// common smaller unit would put it inside, it was most likely meant in that
+// unit: the message says how it was read and what it may have meant
+// ("read as 500 s, outside the card's 12.5 ns..10 s; did you mean 500ns,
+// 500us or 500ms?"). "" for a number with a unit, one within range, one no
+// unit can save, or text that is no number.
+std::string BareNumberSlip(std::string_view text, Quantity quantity, double least, double most);
+
 struct ParsedCount {
     bool ok = false;
     int64_t value = 0;
@@ -38,8 +47,9 @@ inline constexpr size_t kEchoedChars = 40;
 std::string Quoted(std::string_view text);
 
 // "500 ns", "2.5 us", "1.25 V": a value in its most readable unit, for
-// messages and plot axes.
-std::string FormatTime(double seconds);
+// messages and plot axes; a time with up to `digits` significant digits
+// (more where a message must tell 20.0025 us from 20 us).
+std::string FormatTime(double seconds, int digits = 4);
 std::string FormatVolts(double volts);
 std::string FormatOhms(double ohms);  // "50 ohm", "1 kohm", "1 Mohm"
 
