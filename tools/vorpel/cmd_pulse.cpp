@@ -94,12 +94,9 @@ int RunPulse(Context& context) {
     if (args.Has("run") && !StartAndWait(vi, request.channel, request.period * static_cast<double>(request.count))) {
         return kExitFailed;
     }
-    const PulseShape first{request.primary.base, request.primary.level, request.primary.delay, request.primary.width};
-    const PulseShape second{request.additional.base, request.additional.level, request.additional.delay,
-                            request.additional.width};
     PlotCaption caption;
-    caption.title = PulseTitle("vorpel pulse", request.channel, first, request.isDouble ? &second : nullptr,
-                               request.period, request.count);
+    caption.title = PulseTitle("vorpel pulse", request.channel, request.primary,
+                               request.isDouble ? &request.additional : nullptr, request.period, request.count);
     // ConfigureSwitch sets the switch idle at 0 around a window; without one
     // the switch stays where the builder puts it, at 1.
     caption.marker = SwitchWindowKey(!request.switchWindow);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "csv_waveform.h"
+#include "pulse_shape.h"
 
 namespace vorpel::tool {
 
@@ -77,11 +78,6 @@ std::string MarkerLegend(const std::vector<PlotSegment>& segments, const MarkerK
 
 // A pattern's label on the plot: "ramp.csv x3".
 std::string PartLabel(const PlotPart& part);
-
-// One pulse of a pulse plot's title, as it was asked for.
-struct PulseShape {
-    double base = 0.0, level = 0.0, delay = 0.0, width = 0.0;
-};
 
 // "vorpel pulse: channel 0, 0 V to 1 V, 500 ns wide, delay 0 s; period 2 us, count 3";
 // a double pulse names both, the second after ", plus " (their levels add).

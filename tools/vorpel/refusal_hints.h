@@ -14,14 +14,9 @@
 #include <vector>
 
 #include "csv_waveform.h"
+#include "pulse_shape.h"
 
 namespace vorpel::tool {
-
-// One pulse as the options give it: levels in volts at the load, times in
-// seconds; edges are 10-90 % times.
-struct PulseShape {
-    double base = 0.0, level = 0.0, delay = 0.0, width = 0.0, lead = 0.0, trail = 0.0;
-};
 
 struct PulseRequest {
     int channel = 0;
