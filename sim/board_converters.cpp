@@ -93,7 +93,6 @@ std::optional<uint32_t> BoardConverters::Read(const Card& /*card*/, uint32_t off
     return std::nullopt;
 }
 
-
 void BoardConverters::SaveState(StateWriter& out) const {
     out.U32(firmware_);
     for (const uint32_t word : temperatures_) {

@@ -53,6 +53,7 @@ public:
 
     void SaveState(StateWriter& out) const override;
     bool LoadState(StateReader& in) override;
+
 private:
     uint32_t firmware_;
     uint32_t temperatures_[2];    // sensor 0 doubles as board value 1

@@ -35,7 +35,6 @@ void BoardPower::Written(Card& /*card*/, uint32_t offset, uint32_t value) {
     }
 }
 
-
 void BoardPower::SaveState(StateWriter& out) const {
     out.Bool(boardEnabled_);
     out.Bool(staticCurrentEnabled_);

@@ -35,6 +35,7 @@ public:
 
     void SaveState(StateWriter& out) const override;
     bool LoadState(StateReader& in) override;
+
 private:
     bool boardEnabled_ = false;
     bool staticCurrentEnabled_ = false;

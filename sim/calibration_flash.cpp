@@ -101,7 +101,6 @@ void CalibrationFlash::SetBlock(uint32_t block, const MicroVolts& values) {
 
 void CalibrationFlash::Erase(uint32_t block) { blocks_.erase(block); }
 
-
 void CalibrationFlash::SaveState(StateWriter& out) const {
     out.U32(static_cast<uint32_t>(blocks_.size()));
     for (const auto& [block, bytes] : blocks_) {

@@ -50,6 +50,7 @@ public:
 
     void SaveState(StateWriter& out) const override;
     bool LoadState(StateReader& in) override;
+
 private:
     static std::optional<size_t> WindowIndex(uint32_t offset);
 

@@ -31,7 +31,6 @@ void Digipots::Written(Card& /*card*/, uint32_t offset, uint32_t value) {
     }
 }
 
-
 void Digipots::SaveState(StateWriter& out) const {
     for (const auto& chip : wipers_) {
         for (const uint8_t wiper : chip) {

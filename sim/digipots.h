@@ -28,6 +28,7 @@ public:
 
     void SaveState(StateWriter& out) const override;
     bool LoadState(StateReader& in) override;
+
 private:
     // [chip][select]
     std::array<std::array<uint8_t, 2>, 2> wipers_ = {{{kDigipotPowerOnWiper, kDigipotPowerOnWiper},

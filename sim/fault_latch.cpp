@@ -43,7 +43,6 @@ void FaultLatch::Written(Card& /*card*/, uint32_t offset, uint32_t value) {
     }
 }
 
-
 void FaultLatch::SaveState(StateWriter& out) const {
     out.U32(latched_);
     out.U32(persistent_);

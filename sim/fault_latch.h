@@ -36,6 +36,7 @@ public:
 
     void SaveState(StateWriter& out) const override;
     bool LoadState(StateReader& in) override;
+
 private:
     uint32_t latched_ = 0;
     uint32_t persistent_ = 0;

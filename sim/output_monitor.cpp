@@ -67,7 +67,6 @@ uint32_t OutputMonitor::WordFor(double measuredVolts) {
     return static_cast<uint32_t>(held) << kCodeShift;
 }
 
-
 void OutputMonitor::SaveState(StateWriter& out) const {
     out.F64(gain_);
     out.F64(offset_);

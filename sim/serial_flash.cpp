@@ -160,7 +160,6 @@ FlashOutcome SerialFlash::Program(uint32_t address, FlashCommand& command) {
     return FlashOutcome::Done;
 }
 
-
 void SerialFlash::SaveState(StateWriter& out) const {
     for (const uint32_t word : {enable_, mode_, reserved_, length_}) {
         out.U32(word);

@@ -72,6 +72,7 @@ public:
 
     void SaveState(StateWriter& out) const override;
     bool LoadState(StateReader& in) override;
+
 private:
     // Runs the transaction the controller holds and logs it.
     void Send();

@@ -162,16 +162,20 @@ StateFile::Outcome StateFile::Acquire(const std::string& path, std::chrono::mill
         close(fd);
         return Outcome::Unusable;
     }
+    // A file system that cannot lock at all is no place to keep the card,
+    // not a program to wait for.
+    bool lockable = true;
     const bool locked = LockWithin(wait, [&] {
         int result = 0;
         do {
             result = flock(fd, LOCK_EX | LOCK_NB);
         } while (result != 0 && errno == EINTR);
-        return result == 0;
+        lockable = result == 0 || errno == EWOULDBLOCK;
+        return result == 0 || !lockable;
     });
-    if (!locked) {
+    if (!locked || !lockable) {
         close(fd);
-        return Outcome::Locked;
+        return lockable ? Outcome::Locked : Outcome::Unusable;
     }
     fd_ = fd;
     return Outcome::Held;

@@ -17,7 +17,7 @@ public:
     enum class Outcome {
         Held,      // open and locked
         Locked,    // another program held it throughout the wait
-        Unusable,  // it cannot be opened or created, or is no regular file
+        Unusable,  // it cannot be opened, created or locked, or is no regular file
     };
 
     StateFile() = default;
@@ -38,9 +38,9 @@ public:
     // Unlocks and closes the file, if held.
     void Release();
 
-    // Larger than the image of any card: its flash and memories with room
-    // to spare.
-    static constexpr size_t kMaxBytes = 256u * 1024u * 1024u;
+    // Larger than the image of any card (its 32 MiB flash and memories),
+    // and small enough to read whole in a 32-bit process.
+    static constexpr size_t kMaxBytes = 64u * 1024u * 1024u;
 
 private:
 #if defined(_WIN32)

@@ -89,14 +89,15 @@ struct Front {
 constexpr std::chrono::milliseconds kStateLockWait{10'000};
 
 uint64_t WallClockNs() {
-    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto since =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
     return since.count() < 0 ? 0u : static_cast<uint64_t>(since.count());
 }
 
 // Before the first session opens: takes the state file and restores the
 // cards from it. VI_ERROR_RSRC_LOCKED when another program holds it
-// throughout the wait, VI_ERROR_IO when it cannot be opened or created.
+// throughout the wait, VI_ERROR_IO when it cannot be opened, created or
+// locked.
 ViStatus PowerUpFromStateFile(Front& front) {
     if (front.statePath.empty() || front.stateFile.Held() || front.system.OpenObjects() != 0) {
         return VI_SUCCESS;

@@ -1,7 +1,7 @@
 // The tool as a user runs it: its exit status and the lines it prints,
 // against the simulated card it finds beside itself.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -318,7 +318,8 @@ TEST(ToolTest, ArbReadsAPipeAndRefusesWhatIsNoFileWithoutHanging) {
 TEST(ToolTest, TheSimulatedCardStaysPoweredBetweenRuns) {
     const std::string folder = StateHome() + "/vorpel";
     // A minute-long train downloaded to channel 1, not started.
-    const ToolRun download = RunTool({"pulse", "--channel", "1", "--period", "1s", "--width", "500ms", "--count", "60"});
+    const ToolRun download =
+        RunTool({"pulse", "--channel", "1", "--period", "1s", "--width", "500ms", "--count", "60"});
     ASSERT_EQ(download.exit, 0) << download.output;
     for (const auto& [path, mode] : {std::pair{folder, 0700u}, {folder + "/simcard.state", 0600u}}) {
         struct stat made {};

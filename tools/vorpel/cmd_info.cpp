@@ -35,8 +35,9 @@ int RunInfo(Context& context) {
     // playing, so the library does not know of it.
     const std::optional<bool> busy = OutputBusy(context.visa.path, context.resource);
     std::fprintf(Out(), "output          %s\n",
-                 !busy ? "unknown (the busy-status word could not be read)"
-                       : *busy ? "playing (started earlier; vorpel pulse --abort stops it)" : "idle");
+                 !busy   ? "unknown (the busy-status word could not be read)"
+                 : *busy ? "playing (started earlier; vorpel pulse --abort stops it)"
+                         : "idle");
     return kExitOk;
 }
 

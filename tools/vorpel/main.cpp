@@ -15,8 +15,8 @@ namespace vorpel::tool {
 
 namespace {
 
-const std::vector<OptionSpec> kCommonOptions = {{"visa", true},  {"resource", true},   {"trace", false},
-                                                {"help", false}, {"fresh-sim", false}};
+const std::vector<OptionSpec> kCommonOptions = {
+    {"visa", true}, {"resource", true}, {"trace", false}, {"help", false}, {"fresh-sim", false}};
 
 void Usage(FILE* out) {
     std::fprintf(out,
@@ -78,8 +78,8 @@ int PrepareSimulatedCard(const Context& context, const Command& command) {
     const std::string state = KeepSimulatedCardState();
     std::string reason;
     if (fresh && !state.empty() && !DiscardSimulatedCardState(state, &reason)) {
-        std::fprintf(Out(), "error: --fresh-sim: cannot empty the simulated card's state file %s: %s\n",
-                     state.c_str(), reason.c_str());
+        std::fprintf(Out(), "error: --fresh-sim: cannot empty the simulated card's state file %s: %s\n", state.c_str(),
+                     reason.c_str());
         return kExitFailed;
     }
     return kExitOk;
