@@ -337,6 +337,8 @@ TEST(ToolTest, TheSimulatedCardStaysPoweredBetweenRuns) {
     const ToolRun playing = RunTool({"info"});
     EXPECT_EQ(playing.exit, 0) << playing.output;
     EXPECT_TRUE(Has(playing, "output          playing")) << playing.output;
+    const std::string state = folder + "/simcard.state";
+    const std::string playingState = ReadFile(state);
 
     const ToolRun fresh = RunTool({"--fresh-sim", "info"});
     EXPECT_EQ(fresh.exit, 0) << fresh.output;
@@ -344,6 +346,23 @@ TEST(ToolTest, TheSimulatedCardStaysPoweredBetweenRuns) {
     // Channel 1's train is gone with the rest: a short pulse is done at once.
     const ToolRun again = RunTool({"pulse", "--no-reset", "--run"});
     EXPECT_TRUE(Has(again, "channel 0: done after")) << again.output;
+
+    // The file is all there is: put back, the playing card is back; damaged
+    // or foreign, a fresh card.
+    const struct {
+        std::string contents;
+        const char* output;
+    } files[] = {
+        {playingState, "output          playing"},
+        {playingState.substr(0, playingState.size() / 2), "output          idle"},
+        {"#!/bin/sh\n", "output          idle"},
+    };
+    for (const auto& file : files) {
+        std::ofstream(state, std::ios::binary | std::ios::trunc) << file.contents;
+        const ToolRun run = RunTool({"info"});
+        EXPECT_EQ(run.exit, 0) << run.output;
+        EXPECT_TRUE(Has(run, file.output)) << file.output << "\n" << run.output;
+    }
 }
 
 TEST(ToolTest, ARunWaitsForTheCardInUseThenSaysSo) {
