@@ -3,7 +3,8 @@
 # against the simulated card, and the installed package builds a program of
 # someone else's, through find_package and through pkg-config.
 
-set(simcard_env "VORPEL_VISA_LIBRARY=$<TARGET_FILE:vorpel-simcard>")
+# A fresh simulated card for every check, and no state file left behind.
+set(simcard_env "VORPEL_VISA_LIBRARY=$<TARGET_FILE:vorpel-simcard>;VORPEL_SIM_STATE=")
 
 # ---- the header: C89, C99, C11 with -Wwrite-strings, and C++.
 if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -41,6 +42,7 @@ add_test(NAME tool_explains_statuses
          COMMAND ${CMAKE_COMMAND} "-DCOMMAND=$<TARGET_FILE:vorpel_tool>" "-DARGS=explain|-5071|-4005|0x3FFF0006"
                  "-DEXPECT=-5071: A code library required by VISA could not be located or loaded.|-4005: Device not found.|1073676294: not a status of this driver"
                  -P "${PROJECT_SOURCE_DIR}/cmake/run_and_expect.cmake")
+set_tests_properties(tool_explains_statuses PROPERTIES ENVIRONMENT "VORPEL_SIM_STATE=")
 
 # ---- the tool's man page: groff formats it without a warning, and it names
 # every command and option the tool's --help offers.

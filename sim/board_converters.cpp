@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "state_bytes.h"
+
 namespace sim {
 
 namespace {
@@ -89,6 +91,33 @@ std::optional<uint32_t> BoardConverters::Read(const Card& /*card*/, uint32_t off
         return firmware_;
     }
     return std::nullopt;
+}
+
+void BoardConverters::SaveState(StateWriter& out) const {
+    out.U32(firmware_);
+    for (const uint32_t word : temperatures_) {
+        out.U32(word);
+    }
+    for (const uint32_t word : boardValues_) {
+        out.U32(word);
+    }
+    for (const uint32_t word : latched_) {
+        out.U32(word);
+    }
+}
+
+bool BoardConverters::LoadState(StateReader& in) {
+    firmware_ = in.U32();
+    for (uint32_t& word : temperatures_) {
+        word = in.U32();
+    }
+    for (uint32_t& word : boardValues_) {
+        word = in.U32();
+    }
+    for (uint32_t& word : latched_) {
+        word = in.U32();
+    }
+    return in.Ok();
 }
 
 }  // namespace sim

@@ -51,6 +51,9 @@ public:
 
     std::optional<uint32_t> Read(const Card& card, uint32_t offset) const override;
 
+    void SaveState(StateWriter& out) const override;
+    bool LoadState(StateReader& in) override;
+
 private:
     uint32_t firmware_;
     uint32_t temperatures_[2];    // sensor 0 doubles as board value 1

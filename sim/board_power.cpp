@@ -1,5 +1,7 @@
 #include "board_power.h"
 
+#include "state_bytes.h"
+
 namespace sim {
 
 namespace {
@@ -31,6 +33,26 @@ void BoardPower::Written(Card& /*card*/, uint32_t offset, uint32_t value) {
         default:
             break;
     }
+}
+
+void BoardPower::SaveState(StateWriter& out) const {
+    out.Bool(boardEnabled_);
+    out.Bool(staticCurrentEnabled_);
+    out.U8(powerStatus_);
+    out.Bool(staticCurrent_.has_value());
+    const StaticCurrentSetting setting = staticCurrent_.value_or(StaticCurrentSetting{});
+    out.U8(setting.first);
+    out.U8(setting.second);
+}
+
+bool BoardPower::LoadState(StateReader& in) {
+    boardEnabled_ = in.Bool();
+    staticCurrentEnabled_ = in.Bool();
+    powerStatus_ = in.U8();
+    const bool taken = in.Bool();
+    const StaticCurrentSetting setting{in.U8(), in.U8()};
+    staticCurrent_ = taken ? std::optional<StaticCurrentSetting>(setting) : std::nullopt;
+    return in.Ok();
 }
 
 }  // namespace sim

@@ -33,6 +33,9 @@ public:
 
     void Written(Card& card, uint32_t offset, uint32_t value) override;
 
+    void SaveState(StateWriter& out) const override;
+    bool LoadState(StateReader& in) override;
+
 private:
     bool boardEnabled_ = false;
     bool staticCurrentEnabled_ = false;

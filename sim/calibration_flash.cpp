@@ -1,5 +1,10 @@
 #include "calibration_flash.h"
 
+#include <cstring>
+#include <string_view>
+
+#include "state_bytes.h"
+
 namespace sim {
 
 namespace {
@@ -95,5 +100,39 @@ void CalibrationFlash::SetBlock(uint32_t block, const MicroVolts& values) {
 }
 
 void CalibrationFlash::Erase(uint32_t block) { blocks_.erase(block); }
+
+void CalibrationFlash::SaveState(StateWriter& out) const {
+    out.U32(static_cast<uint32_t>(blocks_.size()));
+    for (const auto& [block, bytes] : blocks_) {
+        out.U32(block);
+        out.Blob(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    for (const uint32_t word : window_) {
+        out.U32(word);
+    }
+    out.U32(blockNumber_);
+    out.U32(direction_);
+    out.Bool(startHigh_);
+}
+
+bool CalibrationFlash::LoadState(StateReader& in) {
+    blocks_.clear();
+    const uint32_t count = in.Count(4 + 8 + kWindowWords);
+    for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+        const uint32_t block = in.U32();
+        const std::string_view bytes = in.Blob();
+        if (bytes.size() != kWindowWords) {
+            return false;
+        }
+        std::memcpy(blocks_[block].data(), bytes.data(), bytes.size());
+    }
+    for (uint32_t& word : window_) {
+        word = in.U32();
+    }
+    blockNumber_ = in.U32();
+    direction_ = in.U32();
+    startHigh_ = in.Bool();
+    return in.Ok();
+}
 
 }  // namespace sim

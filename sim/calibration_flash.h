@@ -48,6 +48,9 @@ public:
     // Every transfer the card performed, in order.
     const std::vector<Transfer>& Transfers() const { return transfers_; }
 
+    void SaveState(StateWriter& out) const override;
+    bool LoadState(StateReader& in) override;
+
 private:
     static std::optional<size_t> WindowIndex(uint32_t offset);
 

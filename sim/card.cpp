@@ -7,6 +7,7 @@
 
 #include "pattern_player.h"
 #include "saturating.h"
+#include "state_bytes.h"
 
 namespace sim {
 
@@ -18,11 +19,45 @@ int ByteShift(int channel) { return channel == 0 ? 0 : 8; }
 
 size_t ChannelIndex(int channel) { return channel == 0 ? 0u : 1u; }
 
+// Sorted, so one card always saves as the same bytes.
+void SaveWords(StateWriter& out, const std::unordered_map<uint32_t, uint32_t>& words) {
+    std::vector<std::pair<uint32_t, uint32_t>> sorted(words.begin(), words.end());
+    std::sort(sorted.begin(), sorted.end());
+    out.U32(static_cast<uint32_t>(sorted.size()));
+    for (const auto& [offset, value] : sorted) {
+        out.U32(offset);
+        out.U32(value);
+    }
+}
+
+void LoadWords(StateReader& in, std::unordered_map<uint32_t, uint32_t>& words) {
+    const uint32_t count = in.Count(8);
+    words.clear();
+    words.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = in.U32();
+        words[offset] = in.U32();
+    }
+}
+
+int LoadCounter(StateReader& in) {
+    const uint32_t value = in.U32();
+    if (value > static_cast<uint32_t>(std::numeric_limits<int>::max())) {
+        in.Refuse();
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
 }  // namespace
 
 std::optional<uint32_t> CardPart::Read(const Card& /*card*/, uint32_t /*offset*/) const { return std::nullopt; }
 
 void CardPart::Written(Card& /*card*/, uint32_t /*offset*/, uint32_t /*value*/) {}
+
+void CardPart::SaveState(StateWriter& /*out*/) const {}
+
+bool CardPart::LoadState(StateReader& /*in*/) { return true; }
 
 Card::Card(std::string resourceName) : resourceName_(std::move(resourceName)) {
     // The switch defaults come from the card's own configuration; the
@@ -165,5 +200,84 @@ bool Card::SetLoad(int channel, double ohms) {
 }
 
 double Card::Load(int channel) const { return loadOhms_[ChannelIndex(channel)]; }
+
+void Card::SaveState(StateWriter& out) const {
+    out.U32(manufacturer_);
+    out.U32(model_);
+    SaveWords(out, registers_);
+    SaveWords(out, fixedReads_);
+    SaveWords(out, lastWritten_);
+    for (const bool on : relayOn_) {
+        out.Bool(on);
+    }
+    out.U32(static_cast<uint32_t>(startStrobes_));
+    out.U32(static_cast<uint32_t>(stopStrobes_));
+    // The finish time is on the card's clock, which the saved state keeps
+    // going (state_image.h), so the output finishes when it would have.
+    out.Bool(running_);
+    out.U64(finishNs_);
+    out.Bool(holdBusy_);
+    for (const auto& ranges : stages_) {
+        for (const AnalogStage& stage : ranges) {
+            out.F64(stage.k);
+            out.F64(stage.b);
+        }
+    }
+    for (const double ohms : loadOhms_) {
+        out.F64(ohms);
+    }
+    out.U32(static_cast<uint32_t>(parts_.size()));
+    for (const auto& part : parts_) {
+        StateWriter partOut;
+        part->SaveState(partOut);
+        out.Blob(partOut.Bytes());
+    }
+}
+
+bool Card::LoadState(StateReader& in) {
+    const uint32_t manufacturer = in.U32();
+    const uint32_t model = in.U32();
+    if (manufacturer > 0xFFFFu || model > 0xFFFFu) {
+        return false;
+    }
+    SetIdentity(static_cast<uint16_t>(manufacturer), static_cast<uint16_t>(model));
+    LoadWords(in, registers_);
+    LoadWords(in, fixedReads_);
+    LoadWords(in, lastWritten_);
+    for (bool& on : relayOn_) {
+        on = in.Bool();
+    }
+    startStrobes_ = LoadCounter(in);
+    stopStrobes_ = LoadCounter(in);
+    running_ = in.Bool();
+    finishNs_ = in.U64();
+    holdBusy_ = in.Bool();
+    // Through the setters, so a stage or load the card refuses from a test
+    // is refused from a file too.
+    for (int channel = 0; channel < 2; ++channel) {
+        for (const bool range40 : {false, true}) {
+            const double k = in.F64();
+            const double b = in.F64();
+            if (!SetAnalogStage(channel, range40, k, b)) {
+                return false;
+            }
+        }
+    }
+    for (int channel = 0; channel < 2; ++channel) {
+        if (!SetLoad(channel, in.F64())) {
+            return false;
+        }
+    }
+    if (in.U32() != parts_.size()) {
+        return false;
+    }
+    for (const auto& part : parts_) {
+        StateReader partIn(in.Blob());
+        if (!in.Ok() || !part->LoadState(partIn) || !partIn.Finished()) {
+            return false;
+        }
+    }
+    return in.Ok();
+}
 
 }  // namespace sim

@@ -17,6 +17,8 @@
 namespace sim {
 
 class Card;
+class StateReader;
+class StateWriter;
 
 // A part of the card with behaviour behind some of its registers (a flash
 // behind a transfer window, a status latch, a converter). It sees every
@@ -28,6 +30,12 @@ public:
     // the card (and to the parts after this one).
     virtual std::optional<uint32_t> Read(const Card& card, uint32_t offset) const;
     virtual void Written(Card& card, uint32_t offset, uint32_t value);
+    // What the part holds while the card stays powered, for the saved state
+    // (state_image.h); logs of what it did are not state and start empty.
+    // LoadState reads what SaveState wrote into a part as it powers up, and
+    // is false for bytes that do not make a part of this kind.
+    virtual void SaveState(StateWriter& out) const;
+    virtual bool LoadState(StateReader& in);
 };
 
 inline constexpr uint16_t kManufacturerId = 45;
@@ -138,6 +146,14 @@ public:
     // 1 is refused (false).
     bool SetLoad(int channel, double ohms);
     double Load(int channel) const;
+
+    // Everything the card holds while it stays powered: registers, fixed
+    // reads, relays, the output's run on the card's clock, analog stages,
+    // loads and every part's own state. LoadState is for a card fresh from
+    // its constructor (with the same parts) and is false for bytes that do
+    // not make such a card; the card is then to be thrown away.
+    void SaveState(StateWriter& out) const;
+    bool LoadState(StateReader& in);
 
     // The parts the card is built with (card_parts.cpp) come first; a test
     // may add its own. FindPart gives the first part of a type.

@@ -1,5 +1,7 @@
 #include "digipots.h"
 
+#include "state_bytes.h"
+
 namespace sim {
 
 namespace {
@@ -27,6 +29,32 @@ void Digipots::Written(Card& /*card*/, uint32_t offset, uint32_t value) {
             ++loads_;
         }
     }
+}
+
+void Digipots::SaveState(StateWriter& out) const {
+    for (const auto& chip : wipers_) {
+        for (const uint8_t wiper : chip) {
+            out.U8(wiper);
+        }
+    }
+    for (const uint32_t word : lastWord_) {
+        out.U32(word);
+    }
+    out.U32(static_cast<uint32_t>(loads_));
+}
+
+bool Digipots::LoadState(StateReader& in) {
+    for (auto& chip : wipers_) {
+        for (uint8_t& wiper : chip) {
+            wiper = in.U8();
+        }
+    }
+    for (uint32_t& word : lastWord_) {
+        word = in.U32();
+    }
+    const uint32_t loads = in.U32();
+    loads_ = static_cast<int>(loads & 0x7FFFFFFFu);
+    return in.Ok() && loads == static_cast<uint32_t>(loads_);
 }
 
 }  // namespace sim

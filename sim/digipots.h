@@ -26,6 +26,9 @@ public:
 
     void Written(Card& card, uint32_t offset, uint32_t value) override;
 
+    void SaveState(StateWriter& out) const override;
+    bool LoadState(StateReader& in) override;
+
 private:
     // [chip][select]
     std::array<std::array<uint8_t, 2>, 2> wipers_ = {{{kDigipotPowerOnWiper, kDigipotPowerOnWiper},

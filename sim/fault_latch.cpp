@@ -1,5 +1,7 @@
 #include "fault_latch.h"
 
+#include "state_bytes.h"
+
 namespace sim {
 
 namespace {
@@ -39,6 +41,25 @@ void FaultLatch::Written(Card& /*card*/, uint32_t offset, uint32_t value) {
         ++clears_;
         latched_ = persistent_;
     }
+}
+
+void FaultLatch::SaveState(StateWriter& out) const {
+    out.U32(latched_);
+    out.U32(persistent_);
+    out.U32(monitor_);
+    out.U32(lastClearWord_);
+    out.U32(static_cast<uint32_t>(clears_));
+}
+
+bool FaultLatch::LoadState(StateReader& in) {
+    // Through the masks, as RaiseFaults and SetMonitorBits would take them.
+    latched_ = in.U32() & kFaultBitsMask;
+    persistent_ = in.U32() & kFaultBitsMask;
+    SetMonitorBits(in.U32());
+    lastClearWord_ = in.U32();
+    const uint32_t clears = in.U32();
+    clears_ = static_cast<int>(clears & 0x7FFFFFFFu);
+    return in.Ok() && clears == static_cast<uint32_t>(clears_);
 }
 
 }  // namespace sim

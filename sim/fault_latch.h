@@ -34,6 +34,9 @@ public:
     std::optional<uint32_t> Read(const Card& card, uint32_t offset) const override;
     void Written(Card& card, uint32_t offset, uint32_t value) override;
 
+    void SaveState(StateWriter& out) const override;
+    bool LoadState(StateReader& in) override;
+
 private:
     uint32_t latched_ = 0;
     uint32_t persistent_ = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pattern_player.h"
+#include "state_bytes.h"
 
 namespace sim {
 
@@ -64,6 +65,17 @@ uint32_t OutputMonitor::WordFor(double measuredVolts) {
     // NaN fails both comparisons and reads as the bottom of the scale.
     const double held = code >= 0.0 ? (code <= kFullScaleCodes ? code : kFullScaleCodes) : 0.0;
     return static_cast<uint32_t>(held) << kCodeShift;
+}
+
+void OutputMonitor::SaveState(StateWriter& out) const {
+    out.F64(gain_);
+    out.F64(offset_);
+}
+
+bool OutputMonitor::LoadState(StateReader& in) {
+    const double gain = in.F64();
+    const double offset = in.F64();
+    return in.Ok() && SetError(gain, offset);
 }
 
 }  // namespace sim

@@ -38,6 +38,8 @@ public:
     double Gain() const { return gain_; }
     double Offset() const { return offset_; }
 
+    void SaveState(StateWriter& out) const override;
+    bool LoadState(StateReader& in) override;
     // The level channel 0 or 1 holds, in volts before the monitor's error.
     static double OutputVolts(const Card& card, int channel);
     // The word the converter reports for a measured voltage.

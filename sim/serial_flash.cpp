@@ -1,6 +1,10 @@
 #include "serial_flash.h"
 
+#include <algorithm>
 #include <bit>
+#include <string_view>
+
+#include "state_bytes.h"
 
 namespace sim {
 
@@ -154,6 +158,52 @@ FlashOutcome SerialFlash::Program(uint32_t address, FlashCommand& command) {
         cell = static_cast<uint8_t>(cell & data);
     }
     return FlashOutcome::Done;
+}
+
+void SerialFlash::SaveState(StateWriter& out) const {
+    for (const uint32_t word : {enable_, mode_, reserved_, length_}) {
+        out.U32(word);
+    }
+    for (const bool flag : {dataPhase_, strobeHigh_, byteTooWide_, writeEnabled_}) {
+        out.Bool(flag);
+    }
+    out.Blob(std::string_view(reinterpret_cast<const char*>(queue_.data()), queue_.size()));
+    // Sorted, so one flash always saves as the same bytes; an erased block
+    // saves as no bytes, as it is held.
+    std::vector<uint32_t> indices;
+    for (const auto& block : blocks_) {
+        indices.push_back(block.first);
+    }
+    std::sort(indices.begin(), indices.end());
+    out.U32(static_cast<uint32_t>(indices.size()));
+    for (const uint32_t index : indices) {
+        const std::vector<uint8_t>& bytes = blocks_.at(index);
+        out.U32(index);
+        out.Blob(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+}
+
+bool SerialFlash::LoadState(StateReader& in) {
+    for (uint32_t* word : {&enable_, &mode_, &reserved_, &length_}) {
+        *word = in.U32();
+    }
+    for (bool* flag : {&dataPhase_, &strobeHigh_, &byteTooWide_, &writeEnabled_}) {
+        *flag = in.Bool();
+    }
+    const std::string_view queue = in.Blob();
+    queue_.assign(queue.begin(), queue.end());
+    blocks_.clear();
+    const uint32_t count = in.Count(4 + 8);
+    for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+        const uint32_t index = in.U32();
+        const std::string_view bytes = in.Blob();
+        if (index >= kBytes / kBlockBytes || (!bytes.empty() && bytes.size() != kBlockBytes) ||
+            blocks_.count(index) != 0) {
+            return false;
+        }
+        blocks_[index].assign(bytes.begin(), bytes.end());
+    }
+    return in.Ok();
 }
 
 }  // namespace sim

@@ -70,6 +70,9 @@ public:
 
     void Written(Card& card, uint32_t offset, uint32_t value) override;
 
+    void SaveState(StateWriter& out) const override;
+    bool LoadState(StateReader& in) override;
+
 private:
     // Runs the transaction the controller holds and logs it.
     void Send();

@@ -36,6 +36,7 @@ inline constexpr ViUInt16 VI_ALL_MECH = 0xFFFF;
 
 inline constexpr ViStatus VI_SUCCESS_EVENT_DIS = static_cast<ViStatus>(0x3FFF0003u);
 inline constexpr ViStatus VI_SUCCESS_QUEUE_EMPTY = static_cast<ViStatus>(0x3FFF0004u);
+inline constexpr ViStatus VI_ERROR_RSRC_LOCKED = static_cast<ViStatus>(0xBFFF000Fu);
 inline constexpr ViStatus VI_ERROR_INV_RSRC_NAME = static_cast<ViStatus>(0xBFFF0012u);
 inline constexpr ViStatus VI_ERROR_NSUP_ATTR_STATE = static_cast<ViStatus>(0xBFFF001Eu);
 inline constexpr ViStatus VI_ERROR_ATTR_READONLY = static_cast<ViStatus>(0xBFFF001Fu);

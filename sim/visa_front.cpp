@@ -1,6 +1,7 @@
 // The simulated card behind the VISA C entry points, so the driver (or any
 // VISA program) can load this library in place of a real VISA library.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@
 #include "pattern_player.h"
 #include "recursive_lock.h"
 #include "resource_pattern.h"
+#include "state_file.h"
+#include "state_image.h"
 #include "visa_system.h"
 
 namespace {
@@ -39,6 +42,12 @@ struct FindList {
 struct Front {
     sim::RecursiveLock lock;
     sim::VisaSystem system{sim::VisaSystem::Clock::Steady};
+    // With VORPEL_SIM_STATE naming a file, the cards stay powered between
+    // programs: restored from it when the first session opens, saved to it
+    // when the last one closes, and the file locked in between. Without it
+    // (or empty) every program starts with fresh cards.
+    std::string statePath;
+    sim::StateFile stateFile;
     std::vector<std::string> resources;  // as offered, in order
     std::set<ViSession> resourceManagers;
     std::map<ViObject, FindList> findLists;
@@ -68,8 +77,53 @@ struct Front {
             system.AddCard(std::string(kDefaultResource));
             resources.emplace_back(kDefaultResource);
         }
+        if (const char* state = std::getenv("VORPEL_SIM_STATE"); state != nullptr) {
+            statePath = state;
+        }
     }
 };
+
+// How long an open waits for another program to let go of the state file:
+// long enough for that program's close, short enough that a program left
+// running is reported rather than waited for.
+constexpr std::chrono::milliseconds kStateLockWait{10'000};
+
+uint64_t WallClockNs() {
+    const auto since =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+    return since.count() < 0 ? 0u : static_cast<uint64_t>(since.count());
+}
+
+// Before the first session opens: takes the state file and restores the
+// cards from it. VI_ERROR_RSRC_LOCKED when another program holds it
+// throughout the wait, VI_ERROR_IO when it cannot be opened, created or
+// locked.
+ViStatus PowerUpFromStateFile(Front& front) {
+    if (front.statePath.empty() || front.stateFile.Held() || front.system.OpenObjects() != 0) {
+        return VI_SUCCESS;
+    }
+    switch (front.stateFile.Acquire(front.statePath, kStateLockWait)) {
+        case sim::StateFile::Outcome::Locked:
+            return VI_ERROR_RSRC_LOCKED;
+        case sim::StateFile::Outcome::Unusable:
+            return VI_ERROR_IO;
+        case sim::StateFile::Outcome::Held:
+            break;
+    }
+    // Read again at every first open: another program may have used the
+    // card since this one last closed it.
+    sim::RestoreStateImage(front.system, front.stateFile.Read(), WallClockNs());
+    return VI_SUCCESS;
+}
+
+// Once the last session has closed: saves the cards and lets the file go.
+void PowerDownToStateFile(Front& front) {
+    if (!front.stateFile.Held() || front.system.OpenObjects() != 0) {
+        return;
+    }
+    front.stateFile.Write(sim::SaveStateImage(front.system, WallClockNs()));
+    front.stateFile.Release();
+}
 
 Front& TheFront() {
     // Built on first use so the environment is read when the caller starts
@@ -186,10 +240,15 @@ int PlaybackText(const char* resourceName, int channel, char* text, size_t size,
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOpenDefaultRM(ViSession* resourceManager) {
     Front& front = TheFront();
     const std::lock_guard<sim::RecursiveLock> guard(front.lock);
+    if (const ViStatus refused = PowerUpFromStateFile(front); refused != VI_SUCCESS) {
+        return refused;
+    }
     const ViStatus status = front.system.OpenDefaultRM(resourceManager);
     if (status >= VI_SUCCESS) {
         front.resourceManagers.insert(*resourceManager);
     }
+    // A refused open leaves nothing open, so the cards go back to the file.
+    PowerDownToStateFile(front);
     return status;
 }
 
@@ -211,6 +270,7 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viClose(ViObject object) {
     const ViStatus status = front.system.Close(object);
     if (status >= VI_SUCCESS) {
         front.resourceManagers.erase(object);
+        PowerDownToStateFile(front);
     }
     return status;
 }

@@ -8,6 +8,7 @@
 
 #include "register_lanes.h"
 #include "resource_name.h"
+#include "saturating.h"
 
 namespace sim {
 
@@ -31,27 +32,35 @@ VisaSystem::VisaSystem(Clock clock) : clock_(clock), origin_(std::chrono::steady
 
 uint64_t VisaSystem::NowMs() const {
     const std::lock_guard<RecursiveLock> guard(lock_);
+    const uint64_t startMs = startNs_ / 1'000'000;
     if (clock_ == Clock::Virtual) {
-        return pausedMs_;
+        return startMs + pausedMs_;
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin_);
-    return pausedMs_ + static_cast<uint64_t>(elapsed.count());
+    return startMs + pausedMs_ + static_cast<uint64_t>(elapsed.count());
 }
 
 uint64_t VisaSystem::NowNs() const {
     const std::lock_guard<RecursiveLock> guard(lock_);
     constexpr uint64_t kNsPerMs = 1'000'000;
-    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
     // Half a million years of pauses: the clock stops rather than wraps.
-    uint64_t ns = pausedMs_ > kMax / kNsPerMs ? kMax : pausedMs_ * kNsPerMs;
+    uint64_t ns = SaturatingAdd(startNs_, SaturatingMultiply(pausedMs_, kNsPerMs));
     if (clock_ == Clock::Steady) {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin_);
         const auto real = static_cast<uint64_t>(elapsed.count());
-        ns = real > kMax - ns ? kMax : ns + real;
+        ns = SaturatingAdd(ns, real);
     }
     return ns;
+}
+
+void VisaSystem::ContinueClockAt(uint64_t nowNs) {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    startNs_ = nowNs;
+    pausedMs_ = 0;
+    origin_ = std::chrono::steady_clock::now();
+    TellCardsTheTime();
 }
 
 void VisaSystem::TellCardsTheTime() {
@@ -81,6 +90,15 @@ Card* VisaSystem::FindCard(const std::string& resourceName) {
         }
     }
     return nullptr;
+}
+
+std::vector<Card*> VisaSystem::Cards() {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    std::vector<Card*> cards;
+    for (const auto& card : cards_) {
+        cards.push_back(card.get());
+    }
+    return cards;
 }
 
 Card* VisaSystem::CardOf(ViSession vi) {

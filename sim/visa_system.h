@@ -78,6 +78,8 @@ public:
     Card* FindCard(const std::string& resourceName);
     // The card an open instrument handle refers to, nullptr when none.
     Card* CardOf(ViSession vi);
+    // Every card, in the order they were added.
+    std::vector<Card*> Cards();
 
     // Fault injection. The n-th VISA call from now on (1 = the next call,
     // pauses not counted) fails with `status` without taking effect.
@@ -100,6 +102,11 @@ public:
     // nanoseconds (what the cards are told before every access).
     uint64_t NowMs() const;
     uint64_t NowNs() const;
+    // Sets the clock to `nowNs` from here on, and tells the cards: a card
+    // that stayed powered while no program used it (state_image.h) has a
+    // clock that kept going meanwhile. Pauses and real time count on from
+    // there as before.
+    void ContinueClockAt(uint64_t nowNs);
 
     // The VISA entry points.
     ViStatus OpenDefaultRM(ViSession* resourceManager);
@@ -198,6 +205,7 @@ private:
     Clock clock_;
     std::chrono::steady_clock::time_point origin_;
     uint64_t pausedMs_ = 0;  // the sum of every Pause so far
+    uint64_t startNs_ = 0;   // where the clock stood at origin_, before any pause
 };
 
 }  // namespace sim

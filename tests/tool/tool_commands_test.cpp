@@ -1,6 +1,8 @@
 // The tool as a user runs it: its exit status and the lines it prints,
 // against the simulated card it finds beside itself.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +12,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tool/xml_check.h"
@@ -32,33 +36,6 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-// Runs the tool with `arguments`; `environment` is "NAME=value ..." put
-// before it, `shell` a shell command put before that ("timeout 20", or
-// "printf ... |" for its standard input). VORPEL_VISA_LIBRARY is unset so the
-// tool picks its own.
-ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& environment = "",
-                const std::string& shell = "") {
-    std::string command =
-        shell + " env -u VORPEL_VISA_LIBRARY -u VORPEL_TRACE " + environment + " " + Quoted(VORPEL_TOOL_PATH);
-    for (const std::string& argument : arguments) {
-        command += " " + Quoted(argument);
-    }
-    command += " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.output.append(buffer, got);
-    }
-    const int status = pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 // Named for this test process, so that two runs of the suite side by side
 // (a sanitizer build beside the ordinary one) never share a file, and
 // removed when the process ends.
@@ -76,6 +53,53 @@ std::string TempPath(const std::string& name) {
     std::string path = ::testing::TempDir() + "vorpel_tool_" + std::to_string(getpid()) + "_" + name;
     tempFiles.paths.push_back(path);
     return path;
+}
+
+// The folder a test's tool runs keep the simulated card's state in (their
+// XDG_STATE_HOME), so the runs of one test share a card as a user's runs
+// do, and no test shares the user's own or another test's.
+std::string StateHome() {
+    static std::set<std::string> made;
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::string home = ::testing::TempDir() + "vorpel_tool_" + std::to_string(getpid()) + "_" + name;
+    if (made.insert(home).second) {
+        // Removed in this order once the process ends: the file, then its
+        // folders.
+        tempFiles.paths.push_back(home + "/vorpel/simcard.state");
+        tempFiles.paths.push_back(home + "/vorpel");
+        tempFiles.paths.push_back(home);
+    }
+    return home;
+}
+
+// Runs the tool with `arguments`; `environment` is "NAME=value ..." put
+// before it, `shell` a shell command put before that ("timeout 20", or
+// "printf ... |" for its standard input). VORPEL_VISA_LIBRARY is unset so the
+// tool picks its own, and the simulated card keeps its state in the test's
+// own folder.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& environment = "",
+                const std::string& shell = "") {
+    const std::string home = Quoted(StateHome());
+    std::string command = shell + " env -u VORPEL_VISA_LIBRARY -u VORPEL_TRACE -u VORPEL_SIM_STATE HOME=" + home +
+                          " XDG_STATE_HOME=" + home + " " + environment + " " + Quoted(VORPEL_TOOL_PATH);
+    for (const std::string& argument : arguments) {
+        command += " " + Quoted(argument);
+    }
+    command += " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.output.append(buffer, got);
+    }
+    const int status = pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -406,11 +430,79 @@ TEST(ToolTest, ArbReadsAPipeAndRefusesWhatIsNoFileWithoutHanging) {
     std::remove(fifo.c_str());
 }
 
+// Like a card that stays powered: what one run downloads is on the card in
+// the next, an output started is still playing when a later run looks, and
+// --fresh-sim starts from a card fresh from power-on.
+TEST(ToolTest, TheSimulatedCardStaysPoweredBetweenRuns) {
+    const std::string folder = StateHome() + "/vorpel";
+    // A minute-long train downloaded to channel 1, not started.
+    const ToolRun download =
+        RunTool({"pulse", "--channel", "1", "--period", "1s", "--width", "500ms", "--count", "60"});
+    ASSERT_EQ(download.exit, 0) << download.output;
+    for (const auto& [path, mode] : {std::pair{folder, 0700u}, {folder + "/simcard.state", 0600u}}) {
+        struct stat made {};
+        ASSERT_EQ(stat(path.c_str(), &made), 0) << path;
+        EXPECT_EQ(made.st_mode & 0777u, mode) << path;
+    }
+
+    // The card starts both channels together and plays as long as the
+    // longer one: with channel 1's train still on the card, a short pulse
+    // started on channel 0 is not done when this run stops waiting ...
+    const ToolRun start = RunTool({"pulse", "--no-reset", "--run"});
+    EXPECT_EQ(start.exit, 0) << start.output;
+    EXPECT_TRUE(Has(start, "channel 0: still playing after")) << start.output;
+    // ... and the next run finds it playing.
+    const ToolRun playing = RunTool({"info"});
+    EXPECT_EQ(playing.exit, 0) << playing.output;
+    EXPECT_TRUE(Has(playing, "output          playing")) << playing.output;
+    const std::string state = folder + "/simcard.state";
+    const std::string playingState = ReadFile(state);
+
+    const ToolRun fresh = RunTool({"--fresh-sim", "info"});
+    EXPECT_EQ(fresh.exit, 0) << fresh.output;
+    EXPECT_TRUE(Has(fresh, "output          idle")) << fresh.output;
+    // Channel 1's train is gone with the rest: a short pulse is done at once.
+    const ToolRun again = RunTool({"pulse", "--no-reset", "--run"});
+    EXPECT_TRUE(Has(again, "channel 0: done after")) << again.output;
+
+    // The file is all there is: put back, the playing card is back; damaged
+    // or foreign, a fresh card.
+    const struct {
+        std::string contents;
+        const char* output;
+    } files[] = {
+        {playingState, "output          playing"},
+        {playingState.substr(0, playingState.size() / 2), "output          idle"},
+        {"#!/bin/sh\n", "output          idle"},
+    };
+    for (const auto& file : files) {
+        std::ofstream(state, std::ios::binary | std::ios::trunc) << file.contents;
+        const ToolRun run = RunTool({"info"});
+        EXPECT_EQ(run.exit, 0) << run.output;
+        EXPECT_TRUE(Has(run, file.output)) << file.output << "\n" << run.output;
+    }
+}
+
+TEST(ToolTest, ARunWaitsForTheCardInUseThenSaysSo) {
+    ASSERT_EQ(RunTool({"info"}).exit, 0);
+    const std::string state = StateHome() + "/vorpel/simcard.state";
+    const int held = open(state.c_str(), O_RDWR);
+    ASSERT_GE(held, 0) << state;
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // The simulated card waits 10 s for the file; 40 s only catches a hang.
+    const ToolRun refused = RunTool({"info"}, "", "timeout 40");
+    close(held);
+    EXPECT_EQ(refused.exit, 1) << refused.output;
+    EXPECT_TRUE(Has(refused, "-5003")) << refused.output;
+    EXPECT_TRUE(Has(refused, "try: another program is using the card")) << refused.output;
+    EXPECT_EQ(RunTool({"info"}).exit, 0) << "free again once the other program lets go";
+}
+
 TEST(ToolTest, InfoMeasureAndSelfCalReadTheCard) {
     const ToolRun info = RunTool({"info"});
     EXPECT_EQ(info.exit, 0) << info.output;
     for (const char* line : {"library         1.1.1381", "firmware        v01.35.04", "temperatures    25.0 C, 25.0 C",
-                             "voltage monitor bit0", "fault bits      0 (none)"}) {
+                             "voltage monitor bit0", "fault bits      0 (none)", "output          idle"}) {
         EXPECT_TRUE(Has(info, line)) << line << "\n" << info.output;
     }
     const ToolRun measure = RunTool({"measure"});

@@ -33,6 +33,8 @@ constexpr Hint kHints[] = {
     {VORPEL_ERROR_VISA_RSRC_NFOUND, "check --resource: 'vorpel list' shows the instruments VISA offers"},
     {VORPEL_ERROR_VISA_INV_RSRC_NAME, "check --resource: 'vorpel list' shows the instruments VISA offers"},
     {VORPEL_ERROR_VISA_ALLOC, "close other sessions on the card (ten at most)"},
+    {VORPEL_ERROR_VISA_RSRC_LOCKED, "another program is using the card (the simulated card: its state file); let it finish or stop it"},
+    {VORPEL_ERROR_VISA_IO, "with the simulated card: check that VORPEL_SIM_STATE names a file that can be created and written"},
 };
 
 }  // namespace

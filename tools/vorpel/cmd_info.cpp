@@ -2,6 +2,7 @@
 #include "card_session.h"
 #include "commands.h"
 #include "console.h"
+#include "visa_setup.h"
 
 namespace vorpel::tool {
 
@@ -30,6 +31,13 @@ int RunInfo(Context& context) {
     std::fprintf(Out(), "voltage monitor bit0 %u, bit1 %u\n", bit0, bit1);
     std::fprintf(Out(), "fault bits      %u%s\n", static_cast<unsigned>(faults),
                  faults != 0 ? " (a power fault was latched; the latch is cleared now)" : " (none)");
+    // Read on the card itself: this session did not start what may be
+    // playing, so the library does not know of it.
+    const std::optional<bool> busy = OutputBusy(context.visa.path, context.resource);
+    std::fprintf(Out(), "output          %s\n",
+                 !busy   ? "unknown (the busy-status word could not be read)"
+                 : *busy ? "playing (started earlier; vorpel pulse --abort stops it)"
+                         : "idle");
     return kExitOk;
 }
 

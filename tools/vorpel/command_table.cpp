@@ -24,7 +24,8 @@ const char* const kDemoHelp =
 const char* const kInfoHelp =
     "usage: vorpel info [--reset]\n"
     "The library's and the card's firmware version, the two temperatures, the voltage\n"
-    "monitor bits and the latched fault bits (reading them clears the latch).\n"
+    "monitor bits, the latched fault bits (reading them clears the latch) and whether\n"
+    "the output is playing.\n"
     "  --reset   open with reset (brings the card up first, about 1.3 s)\n";
 
 const char* const kPulseHelp =

@@ -8,17 +8,19 @@
 #include "commands.h"
 #include "console.h"
 #include "plot_path.h"
+#include "sim_state.h"
 #include "vorpel.h"
 
 namespace vorpel::tool {
 
 namespace {
 
-const std::vector<OptionSpec> kCommonOptions = {{"visa", true}, {"resource", true}, {"trace", false}, {"help", false}};
+const std::vector<OptionSpec> kCommonOptions = {
+    {"visa", true}, {"resource", true}, {"trace", false}, {"help", false}, {"fresh-sim", false}};
 
 void Usage(FILE* out) {
     std::fprintf(out,
-                 "usage: vorpel [--visa PATH] [--resource NAME] [--trace] COMMAND [OPTIONS]\n"
+                 "usage: vorpel [--visa PATH] [--resource NAME] [--trace] [--fresh-sim] COMMAND [OPTIONS]\n"
                  "       vorpel COMMAND --help | --help | --version\n\ncommands:\n");
     for (const Command& command : Commands()) {
         std::fprintf(out, "  %-9s %s\n", command.name, command.summary);
@@ -29,6 +31,11 @@ void Usage(FILE* out) {
                  "                   simulated card installed with the tool, else libvisa.so)\n"
                  "  --resource NAME  the card's VISA resource (default %s)\n"
                  "  --trace          show the library's trace lines (the words it writes to the card)\n"
+                 "  --fresh-sim      start from a simulated card fresh from power-on: the simulated\n"
+                 "                   card keeps its state between runs, like a card that stays\n"
+                 "                   powered (in $XDG_STATE_HOME/vorpel/simcard.state, else\n"
+                 "                   ~/.local/state/vorpel/simcard.state; VORPEL_SIM_STATE=FILE\n"
+                 "                   names another, VORPEL_SIM_STATE= keeps every run fresh)\n"
                  "exit status: 0 done, 1 the card or the library refused, 2 a wrong command line\n"
                  "(operands or options that do not apply included) or input file, 3 no VISA\n"
                  "library could be loaded\n",
@@ -69,6 +76,27 @@ void Merge(const ParsedArgs& leading, ParsedArgs& args) {
         args.values.emplace(name, value);
     }
     args.flags.insert(leading.flags.begin(), leading.flags.end());
+}
+
+// The simulated card stays powered between runs: its state file, emptied
+// first with --fresh-sim. Any other VISA library has nothing to keep.
+int PrepareSimulatedCard(const Context& context, const Command& command) {
+    const bool fresh = context.args.Has("fresh-sim");
+    if (!IsSimulatedCard(context.visa.path)) {
+        if (fresh) {
+            std::fprintf(stderr, "vorpel %s: warning: --fresh-sim ignored: %s is not the simulated card\n",
+                         command.name, context.visa.path.c_str());
+        }
+        return kExitOk;
+    }
+    const std::string state = KeepSimulatedCardState();
+    std::string reason;
+    if (fresh && !state.empty() && !DiscardSimulatedCardState(state, &reason)) {
+        std::fprintf(Out(), "error: --fresh-sim: cannot empty the simulated card's state file %s: %s\n", state.c_str(),
+                     reason.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 int Run(const std::vector<std::string>& all) {
@@ -142,6 +170,9 @@ int Run(const std::vector<std::string>& all) {
     context.trace = context.args.Has("trace");
     context.visa = ChooseVisaLibrary(context.args.Value("visa"));
     UseVisaLibrary(context.visa);
+    if (const int failed = PrepareSimulatedCard(context, *command); failed != kExitOk) {
+        return failed;
+    }
     // Before the first library call, so the library's lines go where the
     // command wants them from the start.
     if (!command->tracesToFile) {

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "console.h"
+#include "hw/register_map.h"
+#include "platform/visa_abi.h"
 #include "vorpel.h"
 
 namespace vorpel::tool {
@@ -16,6 +18,8 @@ namespace {
 
 constexpr const char* kSystemVisa = "libvisa.so";
 constexpr const char* kSimulatedCardFile = "libvorpel-simcard.so";
+// Bit 0 of the busy-status word: set while the output plays.
+constexpr ViUInt32 kOutputBusyBit = 0x1;
 constexpr const char* kEntryPoints[] = {"viOpenDefaultRM", "viOpen", "viGetAttribute", "viClose", "viIn32", "viOut32"};
 
 std::string ToolDirectory() {
@@ -130,6 +134,42 @@ std::optional<std::string> SimulatedPlaybackCsv(const std::string& path, const s
     playback(resource.c_str(), channel, text.data(), text.size());
     text.resize(static_cast<size_t>(length));
     return text;
+}
+
+bool IsSimulatedCard(const std::string& path) {
+    const Library library = Open(path, nullptr);
+    return library && dlsym(library.get(), "vorpelsim_PlaybackCsv") != nullptr;
+}
+
+std::optional<bool> OutputBusy(const std::string& path, const std::string& resource) {
+    const Library library = Open(path, nullptr);
+    if (!library) {
+        return std::nullopt;
+    }
+    const auto openRm = Symbol<ViOpenDefaultRMFn>(library, "viOpenDefaultRM");
+    const auto openInstrument = Symbol<ViOpenFn>(library, "viOpen");
+    const auto in32 = Symbol<ViIn32Fn>(library, "viIn32");
+    const auto closeObject = Symbol<ViCloseFn>(library, "viClose");
+    if (openRm == nullptr || openInstrument == nullptr || in32 == nullptr || closeObject == nullptr) {
+        return std::nullopt;
+    }
+    ViSession rm = 0;
+    if (openRm(&rm) < VI_SUCCESS) {
+        return std::nullopt;
+    }
+    std::optional<bool> busy;
+    ViSession vi = 0;
+    // VISA's viOpen takes a non-const name it never writes.
+    std::string name = resource;
+    if (openInstrument(rm, name.data(), 0, 0, &vi) >= VI_SUCCESS) {
+        ViUInt32 word = 0;
+        if (in32(vi, VI_PXI_BAR0_SPACE, reg::kBusyStatus, &word) >= VI_SUCCESS) {
+            busy = (word & kOutputBusyBit) != 0;
+        }
+        closeObject(vi);
+    }
+    closeObject(rm);
+    return busy;
 }
 
 FoundResources FindInstruments(const std::string& path) {

@@ -38,6 +38,16 @@ void ExplainVisaFailure(const VisaChoice& choice, const VisaCheck& check);
 std::optional<std::string> SimulatedPlaybackCsv(const std::string& path, const std::string& resource, int channel,
                                                 double loadOhms);
 
+// Whether the library at `path` is the simulated card's (it has the
+// simulated card's own exports), whoever chose it.
+bool IsSimulatedCard(const std::string& path);
+
+// Whether the card's output is busy (bit 0 of its busy-status word), read
+// through VISA on a session of its own, as a new driver session does not
+// know what an earlier program started; nothing when the card cannot be
+// read.
+std::optional<bool> OutputBusy(const std::string& path, const std::string& resource);
+
 struct FoundResources {
     bool ok = false;
     std::vector<std::string> names;
