@@ -123,6 +123,18 @@ std::vector<OptionRule> PulseRules() {
     return rules;
 }
 
+const char* const kPanelHelp =
+    "usage: vorpel panel [--port N] [--listen ADDR] [--no-reset]\n"
+    "The card in a web page: opens one session (with reset), serves the page and its\n"
+    "JSON API on this machine, and prints as its first line\n"
+    "  Panel at http://HOST:PORT/?token=TOKEN\n"
+    "to open in a browser. Every request must carry the token. Serves until SIGINT or\n"
+    "SIGTERM (Ctrl-C), then closes the session; the outputs keep playing.\n"
+    "  --port N        the port (default 0: a free one)\n"
+    "  --listen ADDR   the address to listen on (default 127.0.0.1, this machine only;\n"
+    "                  any other is reachable from the network: a warning is printed)\n"
+    "  --no-reset      open without reset (keeps what the card holds)\n";
+
 }  // namespace
 
 const std::vector<Command>& Commands() {
@@ -151,6 +163,8 @@ const std::vector<Command>& Commands() {
          {}, {"visa", "resource", "trace"}},
         {"list", "the instruments VISA offers, and which are this card", kListHelp, {}, RunList, false, 0, "", {},
          {"resource"}},
+        {"panel", "the card in a web page (a local server), until Ctrl-C", kPanelHelp,
+         {{"port", true}, {"listen", true}, {"no-reset", false}}, RunPanel, false},
     };
     return commands;
 }
