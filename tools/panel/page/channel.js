@@ -131,6 +131,14 @@ export class ChannelView {
       const text = this.inputs[f.key].input.value.trim();
       if (text !== '') body[f.key] = text;
     }
+    if (this.repeatsDirty) {
+      // Whole numbers as numbers; anything else as typed, for the server
+      // to refuse with the field named.
+      body.repeats = [...this.parts.waveforms.querySelectorAll('input.seq-repeats')].map((input) => {
+        const text = input.value.trim();
+        return /^\d+$/.test(text) ? Number(text) : text;
+      });
+    }
     return body;
   }
 
@@ -139,6 +147,7 @@ export class ChannelView {
     // Taken: what was typed is now the channel's setting.
     this.dirty.clear();
     this.modeDirty = false;
+    this.repeatsDirty = false;
     if (reply && reply.channel) this.fill(reply.channel.settings, true);
   }
 
@@ -179,6 +188,10 @@ export class ChannelView {
   }
 
   showRefusal(err, fallback) {
+    if (err instanceof ApiError && ['repeats', 'sequence'].includes(err.field)) {
+      showError(this.parts['sequence-error'], err);
+      return;
+    }
     const target = err instanceof ApiError && err.field && this.inputs[err.field];
     if (target) {
       target.wrap.classList.add('has-error');
@@ -210,14 +223,27 @@ export class ChannelView {
     this.renderSequence(settings.sequence || []);
   }
 
+  // The waveforms of the sequence, each with its repeats editable; typed
+  // repeats stay until the server takes them, like every other field.
   renderSequence(list) {
-    const rows = list.map((w) => {
+    const signature = JSON.stringify(list);
+    if (this.repeatsDirty || signature === this.sequenceShown) return;
+    this.sequenceShown = signature;
+    const rows = list.map((w, i) => {
       const tr = document.createElement('tr');
-      for (const text of [w.name, w.points, w.repeats]) {
+      for (const text of [w.name, w.points]) {
         const td = document.createElement('td');
         td.textContent = String(text ?? '');
         tr.append(td);
       }
+      const td = document.createElement('td');
+      const input = document.createElement('input');
+      Object.assign(input, { type: 'text', inputMode: 'numeric', size: 5, value: String(w.repeats ?? 1), id: this.id(`seq${i}-repeats`) });
+      input.className = 'seq-repeats';
+      input.setAttribute('aria-label', `Repeats of ${w.name}`);
+      input.addEventListener('input', () => (this.repeatsDirty = true));
+      td.append(input);
+      tr.append(td);
       return tr;
     });
     if (rows.length === 0) {
@@ -285,10 +311,13 @@ function caption(playback, problem, top) {
   if (!playback || !playback.t || playback.t.length === 0) return 'No playback yet.';
   const parts = [];
   if (playback.title) parts.push(playback.title);
-  if (Number.isInteger(playback.count)) parts.push(`${playback.count} ${playback.count === 1 ? 'pulse' : 'pulses'} per run (one shown)`);
-  const reps = (playback.segments || []).map((s) => `${s.name} ×${s.repeats}`);
-  if (reps.length) parts.push(`repeats: ${reps.join(', ')} (each shown once)`);
-  else if (Array.isArray(playback.repeats) && playback.repeats.length) parts.push(`repeats: ${playback.repeats.join(', ')}`);
+  const segments = playback.segments || [];
+  if (segments.length) {
+    parts.push(`repeats: ${segments.map((s) => `${s.name} ×${s.repeats}`).join(', ')} (each drawn once)`);
+    if (Number.isInteger(playback.count) && playback.count > 1) parts.push(`the sequence ${playback.count} times per run`);
+  } else if (Number.isInteger(playback.count)) {
+    parts.push(`${playback.count} ${playback.count === 1 ? 'pulse' : 'pulses'} per run (one period drawn)`);
+  }
   parts.push(`top level ${formatEng(top, 'voltage')}`);
   parts.push(playback.source === 'built' ? 'as built by the driver' : 'as the simulated card plays it');
   return parts.join(' · ');

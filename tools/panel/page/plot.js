@@ -94,7 +94,7 @@ export function drawPlot(svg, playback) {
   for (const seg of playback.segments || []) {
     if (seg.start > t0) bounds.append(el('line', { x1: x(seg.start), x2: x(seg.start), y1: M.top - 4, y2: H - M.bottom }));
     const label = seg.repeats > 1 ? `${seg.name} ×${seg.repeats}` : seg.name;
-    bounds.append(el('text', { x: x(seg.start) + 3, y: M.top - 6 }, label));
+    bounds.append(el('text', { x: x(seg.start) + 3, y: M.top + 10 }, label));
   }
   svg.append(bounds);
 
