@@ -5,7 +5,7 @@ import { api, ApiError } from './api.js';
 import { PULSE_FIELDS, SECOND_PULSE_FIELDS, COMMON_FIELDS, fieldsOfMode, UNIT_OF, HINT_OF } from './fields.js';
 import { drawPlot } from './plot.js';
 import { formatInput, formatEng } from './units.js';
-import { showError, hideError, renderJob } from './feedback.js';
+import { showError, hideError, renderJob, jobFailure } from './feedback.js';
 
 const MODES = ['pulse', 'double', 'sequence'];
 
@@ -268,7 +268,7 @@ export class ChannelView {
     renderJob(this.parts.job, this.parts.progress, this.parts['job-text'], mine, 'Commit');
     if (mine && mine.done && mine.status && mine.id !== this.reportedJob) {
       this.reportedJob = mine.id;
-      showError(this.parts.error, new ApiError(0, { error: { status: mine.status, text: mine.text, hint: mine.hint, field: null } }));
+      showError(this.parts.error, jobFailure(mine));
     }
     this.updateButtons();
     if (this.pendingCommit && mine && mine.id === this.pendingCommit.id && mine.done) this.pendingCommit.done = true;
@@ -293,6 +293,9 @@ export class ChannelView {
       problem = err;
     }
     if (asked !== this.plotAsked) return; // a newer request answers instead
+    // Only a sequence has waveforms to bound and name.
+    const sequence = this.mode() === 'sequence';
+    if (playback && !sequence) playback = { ...playback, segments: [] };
     const top = drawPlot(this.parts.plot, playback);
     this.plotSerial += 1;
     this.parts.plot.dataset.serial = String(this.plotSerial);

@@ -1,5 +1,6 @@
 // How the page answers a person: a refusal with the library's status, its
 // text and what to try; a job's progress with the time it has left.
+import { ApiError } from './api.js';
 import { formatDuration } from './units.js';
 
 // Fills `node` (a hidden <p role="alert">) with a refusal and shows it.
@@ -71,4 +72,10 @@ export function renderJob(box, bar, text, job, what) {
     const left = formatDuration(job.secondsLeft);
     text.textContent = `${what}: ${Math.floor(fraction * 100)} %${left ? `, ${left} left` : ''}`;
   }
+}
+
+// A job that ended refused, as the refusal of a request reads.
+export function jobFailure(job) {
+  const e = job.error || { status: job.status, text: job.text };
+  return new ApiError(0, { error: { status: e.status, text: e.text, hint: e.hint, field: e.field } });
 }

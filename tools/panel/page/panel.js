@@ -3,8 +3,8 @@
 // same card whoever changed it.
 import { api, ApiError } from './api.js';
 import { ChannelView } from './channel.js';
-import { showError, hideError, renderJob } from './feedback.js';
-import { formatEng, trimNumber } from './units.js';
+import { showError, hideError, renderJob, jobFailure } from './feedback.js';
+import { trimNumber } from './units.js';
 
 const POLL_MS = 300; // 3 times a second while the tab is seen
 const POLL_HIDDEN_MS = 2000; // a tab in the background only keeps in step
@@ -70,20 +70,33 @@ function facts(dl, entries) {
   dl.replaceChildren(...nodes);
 }
 
+// A monitor or converter value as the card gives it: numbers to five
+// digits, flags as on/off.
+function shown(value) {
+  if (typeof value === 'boolean') return value ? 'on' : 'off';
+  if (typeof value === 'number') return trimNumber(value, 5);
+  return value === null || value === undefined ? '—' : String(value);
+}
+
 function renderCard(card) {
   if (!$('card').open) return; // refreshed while the pane is open
-  $('card-summary').textContent = [card.model, card.serial && `serial ${card.serial}`, card.resource].filter(Boolean).join(' · ');
+  const where = card.simulated ? 'simulated card' : card.visa ? `VISA ${card.visa}` : '';
+  $('card-summary').textContent = [card.resource, where, card.firmware && `firmware ${card.firmware}`].filter(Boolean).join(' · ');
   $('card-resource').textContent = card.resource ?? '';
   $('card-model').textContent = card.model ?? '';
-  $('card-serial').textContent = card.serial ?? '';
+  $('card-serial').textContent = card.serial ?? '—';
   $('card-firmware').textContent = card.firmware ?? '';
-  facts($('card-temperatures'), Object.entries(card.temperatures || {}).map(([k, v]) => [k, `${trimNumber(Number(v), 3)} °C`]));
-  facts($('card-monitors'), Object.entries(card.monitors || {}).map(([k, v]) => [k, typeof v === 'number' ? formatEng(v, 'voltage') : String(v)]));
-  facts($('card-converters'), (card.converters || []).map((c) => [c.name, typeof c.value === 'number' ? `${trimNumber(c.value, 5)}${c.unit ? ` ${c.unit}` : ''}` : String(c.value)]));
+  $('card-library').textContent = card.library ?? '';
+  $('card-visa').textContent = card.simulated ? 'the simulated card' : card.visa ?? '';
+  facts($('card-temperatures'), Object.entries(card.temperatures || {}).map(([k, v]) => [k, typeof v === 'number' ? `${trimNumber(v, 3)} °C` : shown(v)]));
+  facts($('card-monitors'), Object.entries(card.monitors || {}).map(([k, v]) => [k, shown(v)]));
+  facts($('card-converters'), (card.converters || []).map((c) => [c.name, `${shown(c.value)}${c.unit ? ` ${c.unit}` : ''}`]));
   const faults = card.faults || { bits: 0, names: [] };
-  const hex = `0x${(faults.bits >>> 0).toString(16).padStart(4, '0')}`;
+  const hex = `0x${(faults.bits >>> 0).toString(16).padStart(2, '0')}`;
   $('card-faults').textContent = faults.bits ? `${hex}: ${(faults.names || []).join(', ')}` : `${hex}: none latched`;
   $('card-faults').dataset.bits = String(faults.bits);
+  if (card.error) showError($('card-error'), new ApiError(0, { error: card.error }));
+  else hideError($('card-error'));
 }
 
 function renderCardJobs(job) {
@@ -95,7 +108,7 @@ function renderCardJobs(job) {
   for (const id of ['ch0-selfcal', 'ch1-selfcal', 'update-start']) $(id).disabled = running;
   if (job && job.done && job.status && !reported.has(job.id) && (selfcal || update)) {
     reported.add(job.id);
-    showError($(selfcal ? 'selfcal-error' : 'update-error'), new ApiError(0, { error: { status: job.status, text: job.text, hint: job.hint } }));
+    showError($(selfcal ? 'selfcal-error' : 'update-error'), jobFailure(job));
   }
 }
 
