@@ -56,6 +56,13 @@ async function main() {
   const { page, loadMs } = await openPage(browser, url, problems);
   measured.push(`page load to the first state shown: ${loadMs} ms`);
 
+  // The page writes the channel's settings back into its fields in the
+  // tool's unit syntax; built as they stand, they must read back.
+  await page.click('#ch1-build');
+  await page.waitForFunction(() => !document.getElementById('ch1-build').disabled);
+  const refusedOwn = await page.$$eval('#ch1-section .error:not([hidden])', (nodes) => nodes.map((n) => `${n.id}: ${n.innerText}`));
+  check(refusedOwn.length === 0, `channel 1's settings, as the page writes them, were refused: ${refusedOwn.join('; ')}`);
+
   // A train of 750000 pulses 2 us apart plays for 1.5 s: long enough for
   // the page's polling to see it running, short enough to wait for; the
   // plot shows one period.
