@@ -104,6 +104,18 @@ const char* const kListHelp =
     "The instruments the VISA library offers (viFindRsrc), each opened without reset\n"
     "to tell whether it is this card.\n";
 
+const char* const kPanelHelp =
+    "usage: vorpel panel [--port N] [--listen ADDR] [--no-reset]\n"
+    "The card in a web page: opens one session (with reset), serves the page and its\n"
+    "JSON API on this machine, and prints as its first line\n"
+    "  Panel at http://HOST:PORT/?token=TOKEN\n"
+    "to open in a browser. Every request must carry the token. Serves until SIGINT or\n"
+    "SIGTERM (Ctrl-C), then closes the session; the outputs keep playing.\n"
+    "  --port N        the port (default 0: a free one)\n"
+    "  --listen ADDR   the address to listen on (default 127.0.0.1, this machine only;\n"
+    "                  any other is reachable from the network: a warning is printed)\n"
+    "  --no-reset      open without reset (keeps what the card holds)\n";
+
 }  // namespace
 
 const std::vector<Command>& Commands() {
@@ -126,6 +138,8 @@ const std::vector<Command>& Commands() {
         {"errors", "explain status codes (all of them without arguments)", kErrorsHelp, {}, RunErrors, false},
         {"explain", "the text of status codes, one per line", kExplainHelp, {}, RunExplain, false},
         {"list", "the instruments VISA offers, and which are this card", kListHelp, {}, RunList, false},
+        {"panel", "the card in a web page (a local server), until Ctrl-C", kPanelHelp,
+         {{"port", true}, {"listen", true}, {"no-reset", false}}, RunPanel, false},
     };
     return commands;
 }

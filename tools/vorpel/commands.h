@@ -46,6 +46,7 @@ int RunSelfCal(Context& context);
 int RunUpdate(Context& context);
 int RunErrors(Context& context);
 int RunList(Context& context);
+int RunPanel(Context& context);
 
 // "vorpel explain STATUS...": prints the text of each driver status, one per
 // line, without opening anything, so the failure of an open (which leaves no

@@ -1,0 +1,51 @@
+#include "panel.h"
+
+#include "api.h"
+#include "http_server.h"
+#include "token.h"
+#include "trace_feed.h"
+
+namespace vorpel::panel {
+
+std::unique_ptr<Panel> Panel::Start(const PanelConfig& config, std::string& error, Refusal& refusal) {
+    // Before the library's first line: it chooses where its lines go once.
+    StartTraceFeed(config.echoTrace);
+    std::unique_ptr<Panel> panel(new Panel);
+    panel->token_ = NewToken();
+    if (panel->token_.empty()) {
+        error = "cannot read the system's random source for the panel's token";
+        return nullptr;
+    }
+    panel->core_ = PanelCore::Open(config.card, refusal);
+    if (!panel->core_) {
+        error = "cannot open " + config.card.resource;
+        return nullptr;
+    }
+    Routes routes;
+    AddCardRoutes(routes, *panel->core_);
+    AddChannelRoutes(routes, *panel->core_);
+    AddPlaybackRoutes(routes, *panel->core_);
+    AddUploadRoutes(routes, *panel->core_);
+    AddJobRoutes(routes, *panel->core_);
+    panel->server_ = std::make_unique<HttpServer>(std::move(routes), panel->token_);
+    if (!panel->server_->Bind(config.listen, config.port, error)) {
+        return nullptr;
+    }
+    panel->server_->Start();
+    return panel;
+}
+
+Panel::~Panel() { Stop(); }
+
+std::string Panel::Url() const { return Origin(server_->Served()) + "/?token=" + token_; }
+
+int Panel::Port() const { return server_->Port(); }
+
+void Panel::Stop() {
+    if (server_) {
+        server_->Stop();
+    }
+    core_.reset();
+}
+
+}  // namespace vorpel::panel

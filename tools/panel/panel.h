@@ -1,0 +1,46 @@
+#pragma once
+// The soft front panel: one session to the card, a local web server with
+// the page and its JSON API, until Stop.
+#include <memory>
+#include <string>
+
+#include "panel_core.h"
+
+namespace vorpel::panel {
+
+class HttpServer;
+
+struct PanelConfig {
+    PanelOptions card;
+    std::string listen = "127.0.0.1";
+    int port = 0;             // 0: a free port
+    bool echoTrace = false;   // the library's lines on standard error
+};
+
+class Panel {
+public:
+    // Opens the card and starts serving. Nothing, with `error` saying why
+    // (and `refusal` the library's status when the card could not be
+    // opened), when it cannot.
+    static std::unique_ptr<Panel> Start(const PanelConfig& config, std::string& error, Refusal& refusal);
+    ~Panel();
+
+    // "http://127.0.0.1:PORT/?token=TOKEN"
+    std::string Url() const;
+    int Port() const;
+    const std::string& Token() const { return token_; }
+    PanelCore& Core() { return *core_; }
+
+    // Stops serving (the requests in hand finish), waits for the job in
+    // hand and closes the session. Nothing on the card is stopped.
+    void Stop();
+
+private:
+    Panel() = default;
+
+    std::string token_;
+    std::unique_ptr<PanelCore> core_;
+    std::unique_ptr<HttpServer> server_;
+};
+
+}  // namespace vorpel::panel

@@ -1,0 +1,31 @@
+#pragma once
+// A refused request as the page shows it: the library's status, its text,
+// what to try, and the field it concerns. The library names no field, so
+// the panel finds it: the call that refused when that call takes one value,
+// else the first value of the settings that breaks the rule the status
+// stands for. Pure, but for the library's text of a status.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "channel_settings.h"
+#include "vorpel.h"
+
+namespace vorpel::panel {
+
+struct Refusal {
+    ViStatus status = VI_SUCCESS;
+    std::string field;  // empty: no one field
+};
+
+// The field a build of `settings` was refused for with `status`.
+std::string FieldAtFault(ViStatus status, const ChannelSettings& settings);
+
+// {"status":S,"text":"...","hint":"...","field":"width"|null}
+nlohmann::json RefusalJson(const Refusal& refusal);
+
+// {"error":{"http":"...","text":"..."}}: the panel's own refusals (of a
+// request, not by the library).
+nlohmann::json HttpError(const std::string& code, const std::string& text, const std::string& field = {});
+
+}  // namespace vorpel::panel

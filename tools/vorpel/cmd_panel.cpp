@@ -1,0 +1,99 @@
+// "vorpel panel": the card in a web page, served from this machine until
+// SIGINT or SIGTERM.
+#include "commands.h"
+#include "console.h"
+
+#if VORPEL_HAVE_PANEL
+#include <signal.h>
+
+#include "card_session.h"
+#include "access_guard.h"
+#include "panel.h"
+#include "units.h"
+#endif
+
+namespace vorpel::tool {
+
+#if VORPEL_HAVE_PANEL
+
+namespace {
+
+constexpr int64_t kMaxPort = 65535;
+
+// SIGINT and SIGTERM are taken by this thread alone (sigwait): blocked
+// before the panel's threads start, so they inherit the mask.
+sigset_t StopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+}  // namespace
+
+int RunPanel(Context& context) {
+    const ParsedArgs& args = context.args;
+    if (!args.positionals.empty()) {
+        std::fprintf(Out(), "error: vorpel panel takes options only, not \"%s\"\n", args.positionals.front().c_str());
+        return kExitUsage;
+    }
+    panel::PanelConfig config;
+    if (const std::string* port = args.Value("port")) {
+        const ParsedCount parsed = ParseCount(*port, 0, kMaxPort);
+        if (!parsed.ok) {
+            std::fprintf(Out(), "error: --port %s\n", parsed.error.c_str());
+            return kExitUsage;
+        }
+        config.port = static_cast<int>(parsed.value);
+    }
+    if (const std::string* listen = args.Value("listen")) {
+        config.listen = *listen;
+    }
+    if (!panel::IsLoopback(config.listen)) {
+        std::fprintf(stderr, "vorpel panel: warning: listening on %s: anyone who can reach this address and "
+                             "has the token can drive the card\n", config.listen.c_str());
+    }
+    const VisaCheck visa = CheckVisaLibrary(context.visa.path);
+    if (!visa.ok) {
+        ExplainVisaFailure(context.visa, visa);
+        return kExitNoVisa;
+    }
+    config.card.resource = context.resource;
+    config.card.visaPath = context.visa.path;
+    config.card.reset = !args.Has("no-reset");
+    config.echoTrace = context.trace;
+
+    const sigset_t signals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::string error;
+    panel::Refusal refusal;
+    std::unique_ptr<panel::Panel> served = panel::Panel::Start(config, error, refusal);
+    if (!served) {
+        std::fprintf(Out(), "error: %s\n", error.c_str());
+        if (refusal.status != VI_SUCCESS) {
+            Check("open " + context.resource, refusal.status);
+            return kExitFailed;
+        }
+        return kExitUsage;
+    }
+    std::fprintf(Out(), "Panel at %s\n", served->Url().c_str());
+    std::fflush(Out());
+    int signal = 0;
+    sigwait(&signals, &signal);
+    std::fprintf(stderr, "vorpel panel: stopping (the card's outputs keep playing)\n");
+    served->Stop();
+    return kExitOk;
+}
+
+#else
+
+int RunPanel(Context&) {
+    std::fprintf(Out(), "error: this vorpel was built without the panel (it needs cpp-httplib and nlohmann_json "
+                        "when it is built; Debian: libcpp-httplib-dev nlohmann-json3-dev)\n");
+    return kExitUsage;
+}
+
+#endif
+
+}  // namespace vorpel::tool
