@@ -43,8 +43,29 @@ async function main() {
     await page.fill('#ch1-repeats', '1');
     await page.click('#ch1-add');
     await page.waitForFunction(() => document.querySelector('#ch1-waveforms td')?.textContent === 'sine1000.csv');
+    // While the long commit runs: the progress the page shows, and how
+    // fast the panel still answers the page's state requests.
+    let committing = true;
+    const seen = [];
+    const answers = [];
+    const sampler = (async () => {
+      while (committing) {
+        await page.waitForTimeout(2000);
+        const text = await page.textContent('#ch1-job-text');
+        if (text && seen[seen.length - 1] !== text) seen.push(text);
+        answers.push(await page.evaluate(async () => {
+          const started = performance.now();
+          await fetch('/api/state', { headers: { 'X-Panel-Token': new URLSearchParams(location.search).get('token') } });
+          return performance.now() - started;
+        }));
+      }
+    })();
     const ms = await commitAndWaitForPlot(page, 1, SEQUENCE_WAIT_MS);
+    committing = false;
+    await sampler;
     console.log(`measured: Commit click to the plot drawn, sequence of one 1000-point waveform: ${ms} ms`);
+    console.log(`measured: during that commit the state answered in at most ${Math.round(Math.max(...answers))} ms (${answers.length} requests)`);
+    console.log(`progress shown: ${seen.slice(0, 3).join(' | ')}${seen.length > 3 ? ` ... ${seen[seen.length - 1]}` : ''}`);
     if (problems.length) console.log(`page problems:\n  ${problems.join('\n  ')}`);
   } finally {
     await browser.close();

@@ -262,6 +262,7 @@ export class ChannelView {
     const state = channel.state || 'idle';
     this.parts.state.textContent = state;
     this.parts.state.dataset.state = state;
+    this.parts.pending.hidden = !(channel.pending && state !== 'idle');
     this.fill(channel.settings);
     const mine = job && job.channel === this.n && job.kind === 'commit' ? job : null;
     this.jobRunning = !!(mine && !mine.done);
