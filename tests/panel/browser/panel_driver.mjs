@@ -63,6 +63,8 @@ export function startPanel(command, onUnexpectedExit) {
   const kill = () => {
     if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
   };
+  // A test that ends, however it ends, leaves no panel behind.
+  process.on('exit', kill);
   return { url, stop, kill };
 }
 
