@@ -72,7 +72,7 @@ bool Built(PanelCore& core, int channel) {
 
 void CommitRoute(PanelCore& core, const httplib::Request& request, httplib::Response& response) {
     const auto channel = ChannelOf(request, response);
-    if (!channel) {
+    if (!channel || RefusedWhileJob(core, response)) {
         return;
     }
     if (!Built(core, *channel)) {

@@ -11,7 +11,7 @@ namespace vorpel::panel {
 void AddJobRoutes(Routes& routes, PanelCore& core) {
     routes.Post(std::string(kChannelPath) + "/selfcal", [&core](const httplib::Request& request, httplib::Response& response) {
         const auto channel = ChannelOf(request, response);
-        if (!channel) {
+        if (!channel || RefusedWhileJob(core, response)) {
             return;
         }
         const int ch = *channel;

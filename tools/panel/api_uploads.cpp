@@ -104,6 +104,9 @@ void ClearSequence(PanelCore& core, const httplib::Request& request, httplib::Re
 }
 
 void Update(PanelCore& core, const httplib::Request& request, httplib::Response& response) {
+    if (RefusedWhileJob(core, response)) {
+        return;
+    }
     if (request.body.size() > kImageBytes) {
         SendJson(response, 413, HttpError("too large", "a firmware image may have at most 10 MiB"));
         return;

@@ -4,6 +4,7 @@
 // computes the waveform in memory: nothing here touches the card but
 // Commit, Run and Stop.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "channel_settings.h"

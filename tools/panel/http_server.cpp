@@ -61,6 +61,9 @@ void SendJson(httplib::Response& response, int status, const nlohmann::json& bod
 HttpServer::HttpServer(Routes routes, std::string token)
     : routes_(std::move(routes)), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
     server_->set_payload_max_length(kLargestBody);
+    // A page polls over a kept connection; on SIGTERM the server waits for
+    // such connections to go quiet, so not for long.
+    server_->set_keep_alive_timeout(2);
     server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         return Guard(request, response) ? httplib::Server::HandlerResponse::Unhandled
                                         : httplib::Server::HandlerResponse::Handled;

@@ -19,11 +19,13 @@ public:
 
 // A commit writes each delta entry of the waveform to two banks, one
 // "bram_write_32bit(" line each, with the card's mandated pause after each
-// entry: about 56 ms an entry on the simulated card (a 999-entry sequence
-// took 55.7 s). `entries` is what the built waveform holds; the library
-// announces each pattern's count ("//Count of delta in pattern is N;")
-// before writing it, which corrects the estimate.
-inline constexpr double kCommitSecondsPerEntry = 0.056;
+// entry: about 29 ms an entry on the simulated card (a 999-entry sequence
+// took 28 to 29 s in the panel). That pace is the estimate until the first
+// entries are written, then the pace measured so far. `entries` is what the
+// built waveform holds; the library announces each pattern's count
+// ("//Count of delta in pattern is N;") before writing it, which corrects
+// the estimate.
+inline constexpr double kCommitSecondsPerEntry = 0.029;
 std::unique_ptr<JobProgress> CommitProgress(int64_t entries);
 
 // Self-calibration announces each of its six points ("Setting calibration

@@ -1,0 +1,152 @@
+// The API on the simulated card: what a page or a script asks for is what
+// the card plays, and what the library refuses leaves the card alone.
+#include <algorithm>
+#include <cmath>
+
+#include "panel_fixture.h"
+
+namespace vorpel::panel::testing {
+namespace {
+
+// The start of the leading ramp and of the trailing ramp of the first
+// pulse in a playback's corners: the pulse's width by the card's timing
+// model (from one ramp's start to the other's).
+double FirstPulseWidth(const json& playback) {
+    const auto& t = playback["t"];
+    const auto& v = playback["v"];
+    double rise = -1.0;
+    for (size_t i = 0; i + 1 < v.size(); ++i) {
+        const double here = v[i].get<double>();
+        const double next = v[i + 1].get<double>();
+        if (rise < 0.0 && next > here) {
+            rise = t[i].get<double>();
+        } else if (rise >= 0.0 && next < here) {
+            return t[i].get<double>() - rise;
+        }
+    }
+    return -1.0;
+}
+
+double Top(const json& playback) {
+    double top = -1e9;
+    for (const auto& volts : playback["v"]) {
+        top = std::max(top, volts.get<double>());
+    }
+    return top;
+}
+
+TEST_F(PanelTest, ConfigureCommitRunStopPlaysWhatWasAsked) {
+    const Answer configured = Post("/api/channel/0/configure",
+                                   {{"level", "2.5V"}, {"load", "50ohm"}, {"width", "500ns"}, {"count", 3}});
+    ASSERT_EQ(configured.status, 200) << configured.body;
+    EXPECT_EQ(configured.body["channel"]["settings"]["level"], 2.5);
+    EXPECT_TRUE(configured.body["channel"]["built"].get<bool>());
+    EXPECT_EQ(configured.body["channel"]["state"], "idle");
+
+    const Answer commit = Post("/api/channel/0/commit");
+    ASSERT_EQ(commit.status, 202) << commit.body;
+    EXPECT_EQ(commit.body["job"]["kind"], "commit");
+    const json job = WaitForJob();
+    EXPECT_EQ(job["status"], 0) << job;
+    EXPECT_EQ(job["fraction"], 1.0);
+    EXPECT_EQ(State()["channels"][0]["state"], "committed");
+
+    const Answer playback = Get("/api/channel/0/playback");
+    ASSERT_EQ(playback.status, 200);
+    EXPECT_EQ(playback.body["source"], "simulated");
+    EXPECT_EQ(playback.body["load"], 50.0);
+    EXPECT_EQ(playback.body["count"], 3);
+    EXPECT_NEAR(Top(playback.body), 2.5, 1e-3);
+    EXPECT_NEAR(FirstPulseWidth(playback.body), 500e-9, 2.5e-9);
+
+    const Answer run = Post("/api/channel/0/run");
+    ASSERT_EQ(run.status, 200) << run.body;
+    EXPECT_EQ(run.body["channel"]["state"], "running");
+    // Three periods of 2 us: the card's clock runs in real time, so the
+    // output finishes and the panel notices it.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (State()["channels"][0]["state"] != "done" && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(State()["channels"][0]["state"], "done");
+
+    const Answer stop = Post("/api/channel/0/stop");
+    ASSERT_EQ(stop.status, 200) << stop.body;
+    EXPECT_EQ(State()["channels"][0]["state"], "idle");
+}
+
+TEST_F(PanelTest, RefusedPulseNamesTheWidthAndChangesNothing) {
+    ASSERT_EQ(Post("/api/channel/0/configure", {{"level", "2.5V"}, {"load", "50ohm"}}).status, 200);
+    ASSERT_EQ(Post("/api/channel/0/commit").status, 202);
+    ASSERT_EQ(WaitForJob()["status"], 0);
+    const json before = State()["channels"][0];
+    const std::string playedBefore = CardPlays(0, 50.0);
+    ASSERT_FALSE(playedBefore.empty());
+
+    const Answer refused = Post("/api/channel/0/configure", {{"width", "10ns"}, {"lead", "100ns"}, {"trail", "100ns"}});
+    ASSERT_EQ(refused.status, 422) << refused.body;
+    const json& error = refused.body["error"];
+    EXPECT_EQ(error["status"], VORPEL_ERROR_TIME_RELATION);
+    EXPECT_FALSE(error["text"].get<std::string>().empty());
+    EXPECT_FALSE(error["hint"].get<std::string>().empty());
+    EXPECT_EQ(error["field"], "width");
+
+    json after = State()["channels"][0];
+    EXPECT_EQ(after["error"]["field"], "width");  // shown beside the field until a request succeeds
+    after["error"] = before["error"];
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(CardPlays(0, 50.0), playedBefore);
+
+    // The session got its previous settings back: a build now builds them.
+    const Answer rebuilt = Post("/api/channel/0/build");
+    ASSERT_EQ(rebuilt.status, 200) << rebuilt.body;
+    EXPECT_EQ(rebuilt.body["channel"]["settings"]["width"], before["settings"]["width"]);
+    EXPECT_TRUE(rebuilt.body["channel"]["error"].is_null());
+}
+
+TEST_F(PanelTest, UnreadableValueIsRefusedWithItsField) {
+    const Answer refused = Post("/api/channel/1/configure", {{"period", "2 parsecs"}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body["error"]["field"], "period");
+    const Answer unknown = Post("/api/channel/1/configure", {{"widht", "1us"}});
+    EXPECT_EQ(unknown.status, 400);
+    EXPECT_EQ(unknown.body["error"]["field"], "widht");
+}
+
+TEST_F(PanelTest, UploadedCsvWaveformPlaysAtItsLevels) {
+    const Answer uploaded = Send("POST", "/api/channel/1/sequence?name=ramp.csv&repeats=2", Authorized(),
+                                 "time,level\n0,0\n1us,1.5V\n2us,0\n", "text/csv");
+    ASSERT_EQ(uploaded.status, 200) << uploaded.body;
+    const json& settings = uploaded.body["channel"]["settings"];
+    EXPECT_EQ(settings["mode"], "sequence");
+    EXPECT_EQ(settings["sequence"][0]["name"], "ramp.csv");
+    EXPECT_EQ(settings["sequence"][0]["points"], 3);
+    EXPECT_EQ(settings["sequence"][0]["repeats"], 2);
+
+    ASSERT_EQ(Post("/api/channel/1/commit").status, 202);
+    ASSERT_EQ(WaitForJob()["status"], 0);
+    const Answer playback = Get("/api/channel/1/playback");
+    ASSERT_EQ(playback.status, 200);
+    EXPECT_EQ(playback.body["source"], "simulated");
+    EXPECT_NEAR(Top(playback.body), 1.5, 1e-3);
+    EXPECT_EQ(playback.body["repeats"], json::array({2}));
+
+    const Answer cleared = Post("/api/channel/1/sequence/clear");
+    ASSERT_EQ(cleared.status, 200);
+    EXPECT_TRUE(cleared.body["channel"]["settings"]["sequence"].empty());
+    EXPECT_FALSE(cleared.body["channel"]["built"].get<bool>());
+}
+
+TEST_F(PanelTest, PageSetsTheTokenCookieForItsScripts) {
+    const Answer page = Send("GET", "/?token=" + panel_->Token(), {});
+    ASSERT_EQ(page.status, 200);
+    ASSERT_EQ(page.headers.count("Set-Cookie"), 1u);
+    const std::string cookie = page.headers.find("Set-Cookie")->second;
+    EXPECT_EQ(cookie, "vorpel_panel=" + panel_->Token() + "; HttpOnly; SameSite=Strict; Path=/");
+    EXPECT_EQ(Send("GET", "/api/state", {{"Cookie", "vorpel_panel=" + panel_->Token()}}).status, 200);
+    EXPECT_EQ(Send("POST", "/api/channel/0/build", {{"Cookie", "vorpel_panel=" + panel_->Token()}, {"Origin", origin_}}).status,
+              200);
+}
+
+}  // namespace
+}  // namespace vorpel::panel::testing

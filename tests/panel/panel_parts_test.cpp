@@ -1,0 +1,90 @@
+// The panel's pure parts: reading settings from JSON, naming the field a
+// refusal concerns, and judging a commit's progress from the library's lines.
+#include <gtest/gtest.h>
+
+#include "channel_settings.h"
+#include "job_progress.h"
+#include "refusal.h"
+
+namespace vorpel::panel {
+namespace {
+
+using nlohmann::json;
+
+TEST(ApplyChange, ReadsUnitsAndNumbersIntoTheirFields) {
+    const SettingsChange change = ApplyChange(
+        {}, json{{"level", "2.5V"}, {"width", 2e-7}, {"load", "1k"}, {"count", "3"}, {"mode", "double"}, {"delay2", "1us"}});
+    ASSERT_TRUE(change.ok) << change.error;
+    EXPECT_DOUBLE_EQ(change.settings.primary.level, 2.5);
+    EXPECT_DOUBLE_EQ(change.settings.primary.width, 2e-7);
+    EXPECT_DOUBLE_EQ(change.settings.load, 1000.0);
+    EXPECT_EQ(change.settings.count, 3);
+    EXPECT_EQ(change.settings.mode, OutputMode::Double);
+    EXPECT_NEAR(change.settings.additional.delay, 1e-6, 1e-18);
+    EXPECT_DOUBLE_EQ(change.settings.additional.width, ChannelSettings{}.additional.width);  // untouched
+}
+
+TEST(ApplyChange, RefusesWhatItCannotReadAndNamesTheField) {
+    const struct {
+        json body;
+        const char* field;
+    } cases[] = {
+        {{{"width", "5 furlongs"}}, "width"}, {{{"level", true}}, "level"},      {{{"count", 0}}, "count"},
+        {{{"count", 2.5}}, "count"},          {{{"mode", "burst"}}, "mode"},     {{{"lenght", 1}}, "lenght"},
+        {{{"repeats", {1}}}, "repeats"},      {{{"period", "nan"}}, "period"},
+    };
+    for (const auto& c : cases) {
+        const SettingsChange change = ApplyChange({}, c.body);
+        EXPECT_FALSE(change.ok) << c.body;
+        EXPECT_EQ(change.field, c.field) << c.body;
+    }
+    EXPECT_FALSE(ApplyChange({}, json::array()).ok);
+}
+
+TEST(FieldAtFault, NamesTheValueThatBreaksTheRule) {
+    auto with = [](const json& body) { return ApplyChange({}, body).settings; };
+    const struct {
+        ViStatus status;
+        ChannelSettings settings;
+        const char* field;
+    } cases[] = {
+        {VORPEL_ERROR_TIME_RELATION, with({{"width", "10ns"}, {"lead", "100ns"}, {"trail", "100ns"}}), "width"},
+        {VORPEL_ERROR_TIME_RELATION, with({{"width", "100ns"}, {"lead", "100ns"}}), "width"},
+        {VORPEL_ERROR_TIME_RELATION, with({{"trail", "5ns"}}), "trail"},
+        {VORPEL_ERROR_TIME_RELATION, with({{"period", "400ns"}}), "period"},
+        {VORPEL_ERROR_TIME_RELATION, with({{"mode", "double"}, {"width2", "10ns"}}), "width2"},
+        {VORPEL_ERROR_TIME_RESOLUTION, with({{"delay", "1ns"}}), "delay"},
+        {VORPEL_ERROR_TIME_RESOLUTION, with({{"period", "2001ns"}}), "period"},
+        {VORPEL_ERROR_VOLTAGE_RANGE, with({{"level", "30V"}, {"load", "50ohm"}}), "level"},
+        {VORPEL_ERROR_RESISTANCE_RANGE, with({}), "load"},
+        {VORPEL_ERROR_TOO_MANY_POINTS, with({{"mode", "sequence"}}), "sequence"},
+        {VORPEL_ERROR_CHANNEL_BUSY, with({}), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FieldAtFault(c.status, c.settings), c.field) << c.status << " " << SettingsJson(c.settings);
+    }
+}
+
+TEST(CommitProgress, CountsTheEntriesWrittenToBothBanks) {
+    const auto progress = CommitProgress(4);
+    EXPECT_EQ(progress->Fraction(0.0), 0.0);
+    EXPECT_NEAR(progress->SecondsLeft(0.0), 4 * kCommitSecondsPerEntry, 1e-9);
+    progress->Line("//Count of delta in pattern is 4;", 0.1);
+    for (int i = 0; i < 4; ++i) {
+        progress->Line("bram_write_32bit( 0,32'h00000001,0);", 0.2);
+    }
+    progress->Line("in_time_10ns_en= 0;", 0.2);
+    EXPECT_DOUBLE_EQ(progress->Fraction(1.0), 0.5);
+    EXPECT_NEAR(progress->SecondsLeft(1.0), 1.0, 1e-9);  // as long again at the pace so far
+}
+
+TEST(CommitProgress, TakesTheLibrarysCountOverAShortEstimate) {
+    const auto progress = CommitProgress(1);
+    progress->Line("//Count of delta in pattern is 10;", 0.0);
+    progress->Line("bram_write_32bit( 0,32'h00000001,0);", 0.0);
+    progress->Line("bram_write_32bit( 0,32'h00000001,1);", 0.0);
+    EXPECT_DOUBLE_EQ(progress->Fraction(1.0), 0.1);
+}
+
+}  // namespace
+}  // namespace vorpel::panel
