@@ -161,11 +161,12 @@ void HttpServer::Stop() {
     if (thread_) {
         // The server's stop() does nothing until its thread has begun to
         // listen, so a stop right after the start (Ctrl-C at once) would
-        // leave it listening for ever: ask until the listening has ended.
-        while (!listening_ended_) {
-            server_->stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // leave it listening for ever: wait until it listens (or has
+        // already given up), then stop it.
+        while (!server_->is_running() && !listening_ended_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        server_->stop();
         thread_->join();
         thread_.reset();
     }
