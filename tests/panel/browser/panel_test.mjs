@@ -78,9 +78,17 @@ async function main() {
   check(/\b2\.5\d* V\b/.test(topLabel), `the plot labels its top level "${topLabel}", not 2.5 V`);
   check(/at the load \(50 Ω\)/.test(await page.textContent('#ch0-plot')), 'the plot does not say its levels are at the 50 ohm load');
 
+  // A second tab on the same panel sees the same card.
+  const { page: other } = await openPage(browser, url, problems);
   await page.click('#ch0-run');
   await waitForState(page, 0, 'running');
   await waitForState(page, 0, 'done');
+  await waitForState(other, 0, 'done');
+  await other.waitForSelector('#ch0-plot[data-top-level]');
+  const otherTop = Number(await other.getAttribute('#ch0-plot', 'data-top-level'));
+  check(Math.abs(otherTop - 2.5) <= LEVEL_TOLERANCE_V, `the second tab's plot tops at ${otherTop} V`);
+  check((await other.inputValue('#ch0-width')) === '500ns', `the second tab shows the width as "${await other.inputValue('#ch0-width')}"`);
+  await other.close();
 
   // Edges of 100 ns cannot fit a 10 ns pulse: the library refuses, and the
   // page says so next to the width, with the inputs left as typed.
