@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -38,6 +39,13 @@ void Deliver(Feed& feed, std::string_view line) {
     }
 }
 
+// The FIFO's name and folder; what the library opened stays open.
+void RemoveNames() {
+    Feed& feed = TheFeed();
+    unlink(feed.fifo.c_str());
+    rmdir(feed.dir.c_str());
+}
+
 void Read(Feed& feed, int fd) {
     std::string pending;
     char buffer[4096];
@@ -52,8 +60,7 @@ void Read(Feed& feed, int fd) {
         }
         if (!removed) {
             // The library holds the FIFO open now: its name is no longer needed.
-            unlink(feed.fifo.c_str());
-            rmdir(feed.dir.c_str());
+            RemoveNames();
             removed = true;
         }
         pending.append(buffer, static_cast<size_t>(n));
@@ -97,6 +104,8 @@ bool Setup(bool echo) {
         return false;
     }
     setenv("VORPEL_TRACE", feed.fifo.c_str(), 1);
+    // Should the library never print a line, the names go at exit.
+    std::atexit(RemoveNames);
     std::thread([reader] { Read(TheFeed(), reader); }).detach();
     return true;
 }

@@ -82,6 +82,13 @@ int RunPanel(Context& context) {
     int signal = 0;
     sigwait(&signals, &signal);
     std::fprintf(stderr, "vorpel panel: stopping (the card's outputs keep playing)\n");
+    const nlohmann::json job =
+        served->Core().State().Read([](const panel::PanelData& data, uint64_t) { return panel::JobJson(data.job); });
+    if (job.is_object() && !job["done"].get<bool>()) {
+        // Nothing is aborted: a commit, self-calibration or update ends first.
+        std::fprintf(stderr, "vorpel panel: waiting for the %s in hand to end (about %.0f s)\n",
+                     job["kind"].get<std::string>().c_str(), job["secondsLeft"].get<double>());
+    }
     served->Stop();
     return kExitOk;
 }
