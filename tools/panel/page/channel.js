@@ -55,21 +55,21 @@ export class ChannelView {
     p.progress.setAttribute('aria-labelledby', this.id('job-text'));
     p.plot.setAttribute('aria-describedby', this.id('caption'));
 
-    p.build.addEventListener('click', () => this.act('build', async () => {
+    p.build.addEventListener('click', () => this.act(async () => {
       await this.configure();
       await api.build(this.n);
     }));
-    p.commit.addEventListener('click', () => this.act('commit', async () => {
+    p.commit.addEventListener('click', () => this.act(async () => {
+      const clicked = performance.now();
       await this.configure();
       await api.build(this.n);
-      const clicked = performance.now();
       const reply = await api.commit(this.n);
       this.pendingCommit = { id: reply && reply.job ? reply.job.id : null, clicked, done: false };
     }));
-    p.run.addEventListener('click', () => this.act('run', () => api.run(this.n)));
-    p.stop.addEventListener('click', () => this.act('stop', () => api.stop(this.n)));
-    p.add.addEventListener('click', () => this.act('add', () => this.addWaveform(), p['sequence-error']));
-    p.clear.addEventListener('click', () => this.act('clear', () => api.clearSequence(this.n), p['sequence-error']));
+    p.run.addEventListener('click', () => this.act(() => api.run(this.n)));
+    p.stop.addEventListener('click', () => this.act(() => api.stop(this.n)));
+    p.add.addEventListener('click', () => this.act(() => this.addWaveform(), p['sequence-error']));
+    p.clear.addEventListener('click', () => this.act(() => api.clearSequence(this.n), p['sequence-error']));
     container.append(fragment);
     drawPlot(p.plot, null);
     this.showMode('pulse');
@@ -161,7 +161,7 @@ export class ChannelView {
 
   // Runs one button's requests with the other buttons of this channel held,
   // and shows a refusal where it belongs; the rest of the page stays live.
-  async act(name, work, errorArea = this.parts.error) {
+  async act(work, errorArea = this.parts.error) {
     if (this.busy) return;
     this.clearErrors();
     this.busy = true;

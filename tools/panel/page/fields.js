@@ -17,13 +17,10 @@ export const PULSE_FIELDS = [
 export const SECOND_PULSE_FIELDS = PULSE_FIELDS.filter((f) => !['period', 'count'].includes(f.key)).map((f) => ({
   ...f,
   key: `${f.key}2`,
-  label: f.label,
   example: f.key === 'delay' ? '700ns' : f.example,
 }));
 
 export const COMMON_FIELDS = [{ key: 'load', label: 'Load', quantity: 'resistance', example: '50ohm' }];
-
-export const ALL_FIELDS = [...PULSE_FIELDS, ...SECOND_PULSE_FIELDS, ...COMMON_FIELDS];
 
 // Which fields a mode sends with its configure request.
 export function fieldsOfMode(mode) {

@@ -19,7 +19,7 @@ function el(name, attrs = {}, text) {
 
 // Where the marker is on: [start, end] in seconds, each from the point it
 // starts at to the next point.
-export function markerSpans(t, marker) {
+function markerSpans(t, marker) {
   const spans = [];
   for (let i = 0; i + 1 < t.length; i++) {
     if (!marker[i]) continue;
