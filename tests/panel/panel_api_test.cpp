@@ -137,6 +137,43 @@ TEST_F(PanelTest, UploadedCsvWaveformPlaysAtItsLevels) {
     EXPECT_FALSE(cleared.body["channel"]["built"].get<bool>());
 }
 
+// A long commit runs on the card's thread: the state keeps answering with
+// its progress, and a request that needs the card meanwhile is told so at
+// once instead of waiting.
+TEST_F(PanelTest, LongCommitReportsProgressAndKeepsAnswering) {
+    std::string csv;
+    for (int i = 0; i < 200; ++i) {
+        csv += std::to_string(i * 100) + "ns," + std::to_string((i % 20) * 0.05) + "\n";
+    }
+    ASSERT_EQ(Send("POST", "/api/channel/0/sequence?name=steps.csv", Authorized(), csv, "text/csv").status, 200);
+    const json before = State()["channels"];
+    ASSERT_EQ(Post("/api/channel/0/commit").status, 202);
+
+    EXPECT_EQ(Post("/api/channel/1/configure", {{"level", "1V"}}).status, 409);
+    EXPECT_EQ(Post("/api/channel/0/commit").status, 409);
+    double seen = 0.0;  // a fraction strictly between 0 and 1, once seen
+    double lastFraction = 0.0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    json job = State()["job"];
+    while (!job["done"].get<bool>() && std::chrono::steady_clock::now() < limit) {
+        const double fraction = job["fraction"].get<double>();
+        EXPECT_GE(fraction, lastFraction);
+        EXPECT_GE(job["secondsLeft"].get<double>(), 0.0);
+        lastFraction = fraction;
+        if (fraction > 0.0 && fraction < 1.0) {
+            seen = fraction;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        job = State()["job"];
+    }
+    EXPECT_GT(seen, 0.0);
+    EXPECT_EQ(job["status"], 0) << job;
+    EXPECT_EQ(job["fraction"], 1.0);
+    json after = State()["channels"];
+    EXPECT_EQ(after[0]["state"], "committed");
+    EXPECT_EQ(after[1], before[1]);  // the refused configure changed nothing
+}
+
 TEST_F(PanelTest, PageSetsTheTokenCookieForItsScripts) {
     const Answer page = Send("GET", "/?token=" + panel_->Token(), {});
     ASSERT_EQ(page.status, 200);
