@@ -1,5 +1,6 @@
 // "vorpel panel" as a user starts it: its first line says where it serves,
-// the address answers with the token, and SIGTERM ends it with 0.
+// the address answers with the token, and SIGTERM ends it with 0, even one
+// that came while it started.
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,20 +29,53 @@ std::string FirstLine(int fd, int seconds) {
     return line;
 }
 
-TEST(PanelCommand, PrintsItsAddressServesAndEndsWithZeroOnSigterm) {
+// "vorpel panel" on the simulated card, its standard output in `fd`.
+pid_t StartPanel(int& fd) {
     int out[2];
-    ASSERT_EQ(pipe(out), 0);
+    if (pipe(out) != 0) {
+        return -1;
+    }
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
+        // A fresh simulated card, and none of the user's saved state touched.
+        setenv("VORPEL_SIM_STATE", "", 1);
         execl(VORPEL_TOOL_PATH, "vorpel", "--visa", VORPEL_SIMCARD_PATH, "panel", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
-    const std::string line = FirstLine(out[0], 20);
+    fd = out[0];
+    return pid;
+}
+
+// The panel's end within a generous watchdog (a hang, not a speed):
+// killed and reported as still running past it.
+::testing::AssertionResult EndsWithZero(pid_t pid, int seconds) {
+    int status = 0;
+    for (int waited = 0; waited < seconds * 10; ++waited) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            if (!WIFEXITED(status)) {
+                return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(status);
+            }
+            if (WEXITSTATUS(status) != 0) {
+                return ::testing::AssertionFailure() << "exit " << WEXITSTATUS(status);
+            }
+            return ::testing::AssertionSuccess();
+        }
+        usleep(100 * 1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return ::testing::AssertionFailure() << "still running " << seconds << " s after SIGTERM";
+}
+
+TEST(PanelCommand, PrintsItsAddressServesAndEndsWithZeroOnSigterm) {
+    int fd = -1;
+    const pid_t pid = StartPanel(fd);
+    ASSERT_GT(pid, 0);
+    const std::string line = FirstLine(fd, 20);
     std::smatch match;
     const bool matched =
         std::regex_match(line, match, std::regex(R"(Panel at http://127\.0\.0\.1:([0-9]+)/\?token=([0-9a-f]{32})\n)"));
@@ -57,11 +91,24 @@ TEST(PanelCommand, PrintsItsAddressServesAndEndsWithZeroOnSigterm) {
         EXPECT_EQ(refused->status, 401);
     }
     kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(out[0]);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(EndsWithZero(pid, 20));
+    close(fd);
+}
+
+// Ctrl-C while the card opens (the open with reset takes about two
+// seconds of the card's pauses): the signal waits, and the panel stops the
+// moment it has started, before its server's thread may have begun to
+// listen. It must still end.
+TEST(PanelCommand, EndsWithZeroOnSigtermSentWhileTheCardOpens) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = -1;
+        const pid_t pid = StartPanel(fd);
+        ASSERT_GT(pid, 0);
+        usleep(1000 * 1000);
+        kill(pid, SIGTERM);
+        EXPECT_TRUE(EndsWithZero(pid, 20)) << "attempt " << attempt;
+        close(fd);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <thread>
 
 #include "page_files.h"
@@ -150,11 +151,21 @@ bool HttpServer::Bind(const std::string& host, int port, std::string& error) {
 }
 
 void HttpServer::Start() {
-    thread_ = std::make_unique<std::thread>([this] { server_->listen_after_bind(); });
+    thread_ = std::make_unique<std::thread>([this] {
+        server_->listen_after_bind();
+        listening_ended_ = true;
+    });
 }
 
 void HttpServer::Stop() {
     if (thread_) {
+        // The server's stop() does nothing until its thread has begun to
+        // listen, so a stop right after the start (Ctrl-C at once) would
+        // leave it listening for ever: wait until it listens (or has
+        // already given up), then stop it.
+        while (!server_->is_running() && !listening_ended_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         server_->stop();
         thread_->join();
         thread_.reset();

@@ -3,6 +3,7 @@
 // access guard. Every request passes the guard before its route runs, and
 // an upload's declared length is checked against its route's bound before
 // its body is read.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -72,6 +73,7 @@ private:
     ServedAddress served_;
     std::unique_ptr<httplib::Server> server_;
     std::unique_ptr<std::thread> thread_;
+    std::atomic<bool> listening_ended_{false};
 };
 
 }  // namespace vorpel::panel
