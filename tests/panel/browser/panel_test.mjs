@@ -77,6 +77,10 @@ async function main() {
   const topLabel = await page.textContent('#ch0-plot .plot-top-label');
   check(/\b2\.5\d* V\b/.test(topLabel), `the plot labels its top level "${topLabel}", not 2.5 V`);
   check(/at the load \(50 Ω\)/.test(await page.textContent('#ch0-plot')), 'the plot does not say its levels are at the 50 ohm load');
+  // Without a switch window the pulse-switch output never leaves 1: said
+  // in the legend, not painted as a band over the whole plot.
+  check(/pulse-switch output at 1 throughout/.test(await page.textContent('#ch0-plot')), 'the plot does not explain its marker');
+  check((await page.$$('#ch0-plot .plot-marker rect')).length === 0, 'the plot shades a marker that never changes');
 
   // A second tab on the same panel sees the same card.
   const { page: other } = await openPage(browser, url, problems);

@@ -84,8 +84,11 @@ export function drawPlot(svg, playback) {
       levelAxisLabel(vp.sym, playback.load)),
   );
 
+  // A marker that never changes is said in words: a band over the whole
+  // plot would show nothing.
+  const markerChanges = marker.some((m) => Boolean(m) !== Boolean(marker[0]));
   const shading = el('g', { class: 'plot-marker' });
-  for (const [a, b] of markerSpans(t, marker)) {
+  for (const [a, b] of markerChanges ? markerSpans(t, marker) : []) {
     shading.append(el('rect', { x: x(a), y: M.top, width: Math.max(x(b) - x(a), 0.5), height: H - M.top - M.bottom }));
   }
   svg.append(shading);
@@ -108,9 +111,12 @@ export function drawPlot(svg, playback) {
   const legend = el('g', { class: 'plot-legend', transform: `translate(${M.left + 4} 12)` });
   legend.append(el('line', { class: 'plot-line', x1: 0, x2: 16, y1: -4, y2: -4 }));
   legend.append(el('text', { x: 20, y: 0 }, playback.source === 'built' ? 'built waveform' : 'played by the card'));
-  if (marker.some(Boolean)) {
+  if (markerChanges) {
     legend.append(el('rect', { class: 'plot-marker-swatch', x: 130, y: -10, width: 12, height: 10 }));
-    legend.append(el('text', { x: 146, y: 0 }, 'pulse-switch marker on'));
+    legend.append(el('text', { x: 146, y: 0 }, 'shaded: pulse-switch output at 1 (0 outside)'));
+  } else if (marker.length > 0) {
+    const level = marker[0] ? 1 : 0;
+    legend.append(el('text', { x: 130, y: 0, class: 'plot-marker-note' }, `pulse-switch output at ${level} throughout`));
   }
   svg.append(legend);
 
