@@ -88,7 +88,11 @@ TEST_F(PanelTest, RefusedPulseNamesTheWidthAndChangesNothing) {
     const json& error = refused.body["error"];
     EXPECT_EQ(error["status"], VORPEL_ERROR_TIME_RELATION);
     EXPECT_FALSE(error["text"].get<std::string>().empty());
-    EXPECT_FALSE(error["hint"].get<std::string>().empty());
+    // The check that failed, with its numbers, in the page's field names.
+    const std::string hint = error["hint"].get<std::string>();
+    EXPECT_NE(hint.find("width 10 ns"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("12.5 ns"), std::string::npos) << hint;
+    EXPECT_EQ(hint.find("--"), std::string::npos) << hint;
     EXPECT_EQ(error["field"], "width");
 
     json after = State()["channels"][0];

@@ -86,7 +86,10 @@ Refusal BuildSequence(ViSession vi, const char* ch, const ChannelSettings& setti
 
 }  // namespace
 
-Refusal ConfigureAndBuild(ViSession vi, int channel, const ChannelSettings& settings, std::vector<int32_t>& handles) {
+namespace {
+
+Refusal ConfigureAndBuildSteps(ViSession vi, int channel, const ChannelSettings& settings,
+                               std::vector<int32_t>& handles) {
     const std::string ch = std::to_string(channel);
     for (const Step& step : PulseSteps()) {
         if (const ViStatus status = step.call(vi, ch.c_str(), settings); status != VI_SUCCESS) {
@@ -98,6 +101,16 @@ Refusal ConfigureAndBuild(ViSession vi, int channel, const ChannelSettings& sett
     }
     const ViStatus status = Vorpel_CreatePulseWaveform(vi, ch.c_str());
     return {status, status == VI_SUCCESS ? std::string() : FieldAtFault(status, settings)};
+}
+
+}  // namespace
+
+Refusal ConfigureAndBuild(ViSession vi, int channel, const ChannelSettings& settings, std::vector<int32_t>& handles) {
+    Refusal refusal = ConfigureAndBuildSteps(vi, channel, settings, handles);
+    if (refusal.status != VI_SUCCESS) {
+        refusal.why = ExplainBuildRefusal(refusal.status, settings);
+    }
+    return refusal;
 }
 
 Refusal Commit(ViSession vi, int channel) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "card_session.h"
+#include "refusal_hints.h"
 
 namespace vorpel::panel {
 
@@ -114,12 +115,49 @@ std::string FieldAtFault(ViStatus status, const ChannelSettings& settings) {
     }
 }
 
+namespace {
+
+tool::PulseShape ToolShape(const PulseShape& p) { return {p.base, p.level, p.delay, p.width, p.lead, p.trail}; }
+
+// The tool's explanations name its options ("--width 10 ns"); the page's
+// fields carry the same names without the dashes.
+std::string InFieldNames(std::string text) {
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
+        text.erase(at, 2);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string ExplainBuildRefusal(ViStatus status, const ChannelSettings& settings) {
+    if (settings.mode != OutputMode::Sequence) {
+        tool::PulseRequest request;
+        request.primary = ToolShape(settings.primary);
+        request.additional = ToolShape(settings.additional);
+        request.period = settings.period;
+        request.load = settings.load;
+        request.count = settings.count;
+        request.isDouble = settings.mode == OutputMode::Double;
+        return InFieldNames(tool::ExplainPulseRefusal(request, status));
+    }
+    std::vector<size_t> pointCounts;
+    for (const SequenceEntry& entry : settings.sequence) {
+        const std::string why = tool::ExplainWaveformRefusal(entry.points, settings.load, status);
+        if (!why.empty()) {
+            return InFieldNames(entry.name + ": " + why);
+        }
+        pointCounts.push_back(entry.points.size());
+    }
+    return InFieldNames(tool::ExplainSequenceRefusal(pointCounts, status));
+}
+
 nlohmann::json RefusalJson(const Refusal& refusal) {
     const char* hint = tool::HintFor(refusal.status);
     const std::string text = tool::StatusText(refusal.status);
     return {{"status", refusal.status},
             {"text", text.empty() ? "not a status of this driver" : text},
-            {"hint", hint != nullptr ? hint : ""},
+            {"hint", !refusal.why.empty() ? refusal.why : hint != nullptr ? hint : ""},
             {"field", refusal.field.empty() ? nlohmann::json(nullptr) : nlohmann::json(refusal.field)}};
 }
 

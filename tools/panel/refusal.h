@@ -5,6 +5,7 @@
 // else the first value of the settings that breaks the rule the status
 // stands for. Pure, but for the library's text of a status.
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -14,14 +15,25 @@
 namespace vorpel::panel {
 
 struct Refusal {
+    Refusal() = default;
+    Refusal(ViStatus status_, std::string field_ = {}, std::string why_ = {})
+        : status(status_), field(std::move(field_)), why(std::move(why_)) {}
+
     ViStatus status = VI_SUCCESS;
     std::string field;  // empty: no one field
+    std::string why;    // the check that failed, with its numbers; empty when none explains it
 };
+
+// Which check refused a build of `settings` with `status`, in the page's
+// field names and with the numbers involved; empty when none explains it
+// (the status's general hint then stands).
+std::string ExplainBuildRefusal(ViStatus status, const ChannelSettings& settings);
 
 // The field a build of `settings` was refused for with `status`.
 std::string FieldAtFault(ViStatus status, const ChannelSettings& settings);
 
-// {"status":S,"text":"...","hint":"...","field":"width"|null}
+// {"status":S,"text":"...","hint":"...","field":"width"|null}; the hint is
+// the failed check when it is known, the status's general advice otherwise.
 nlohmann::json RefusalJson(const Refusal& refusal);
 
 // {"error":{"http":"...","text":"..."}}: the panel's own refusals (of a
