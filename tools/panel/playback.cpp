@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "built_points.h"
 #include "units.h"
 #include "visa_setup.h"
 
@@ -28,20 +29,6 @@ std::string Title(const ChannelSettings& s, int channel) {
 // after a sequence build, entry k is pattern k.
 int Patterns(const ChannelSettings& settings) {
     return settings.mode == OutputMode::Sequence ? static_cast<int>(settings.sequence.size()) : 1;
-}
-
-std::vector<tool::WaveformPoint> PointsOf(const ArbLineWaveform& waveform) {
-    std::vector<tool::WaveformPoint> points;
-    const int count = std::clamp(static_cast<int>(waveform.PointCount), 0, VORPEL_MAX_WAVEFORM_POINTS);
-    double time = 0.0;
-    double level = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const ArbLinePoint& p = waveform.Points[i];
-        time = (waveform.TimeMode == 1 && i > 0) ? time + p.Time : p.Time;
-        level = (waveform.LevelMode != 0 && i > 0) ? level + p.Level : p.Level;
-        points.push_back({time, level, p.Marker != 0});
-    }
-    return points;
 }
 
 }  // namespace
@@ -107,7 +94,7 @@ json BuiltPlayback(ViSession vi, int channel, const ChannelSettings& settings) {
         if (Vorpel_GetPulseWaveform(vi, name.c_str(), k, waveform.get()) != VI_SUCCESS) {
             return nullptr;
         }
-        const std::vector<tool::WaveformPoint> points = PointsOf(*waveform);
+        const std::vector<tool::WaveformPoint> points = tool::BuiltPoints(*waveform);
         const std::vector<tool::PlotSegment> part = tool::SegmentsFromPoints(points, offset);
         segments.insert(segments.end(), part.begin(), part.end());
         if (!points.empty()) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "built_points.h"
 #include "card_session.h"
 #include "commands.h"
 #include "console.h"
@@ -18,21 +19,6 @@ namespace {
 constexpr int kSketchColumns = 64;
 constexpr int kSketchRows = 10;
 
-// The points of one built pattern, absolute times and levels.
-std::vector<WaveformPoint> PointsOf(const ArbLineWaveform& waveform) {
-    std::vector<WaveformPoint> points;
-    const int count = waveform.PointCount < 0 ? 0 : waveform.PointCount > VORPEL_MAX_WAVEFORM_POINTS ? VORPEL_MAX_WAVEFORM_POINTS : waveform.PointCount;
-    double time = 0.0;
-    double level = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const ArbLinePoint& p = waveform.Points[i];
-        time = (waveform.TimeMode == 1 && i > 0) ? time + p.Time : p.Time;
-        level = (waveform.LevelMode != 0 && i > 0) ? level + p.Level : p.Level;
-        points.push_back({time, level, p.Marker != 0});
-    }
-    return points;
-}
-
 // The patterns read back one after the other; their repeat counts are the
 // ones they were built with, which the read-back does not return.
 bool DriverSegments(ViSession vi, int channel, const std::vector<BuiltPattern>& patterns, PlotData& data) {
@@ -44,7 +30,7 @@ bool DriverSegments(ViSession vi, int channel, const std::vector<BuiltPattern>& 
                    Vorpel_GetPulseWaveform(vi, name.c_str(), static_cast<ViInt32>(k), waveform.get()))) {
             return false;
         }
-        const std::vector<WaveformPoint> points = PointsOf(*waveform);
+        const std::vector<WaveformPoint> points = BuiltPoints(*waveform);
         const std::vector<PlotSegment> part = SegmentsFromPoints(points, offset);
         data.segments.insert(data.segments.end(), part.begin(), part.end());
         const double duration = points.empty() ? 0.0 : points.back().time;
