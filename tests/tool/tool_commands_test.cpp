@@ -207,6 +207,23 @@ TEST(ToolTest, AWrongCommandLineExitsTwoAndSaysWhy) {
     }
 }
 
+// A session opened without reset has no calibration loaded: what it builds
+// plays 0 V while every call returns 0, so a build says so; a stop, which
+// is what --no-reset is for, does not.
+TEST(ToolTest, BuildingWithoutResetIsWarnedOf) {
+    const std::string warning = "warning: --no-reset: a session opened without reset has no calibration loaded";
+    const ToolRun pulse = RunTool({"pulse", "--no-reset", "--level", "2V"});
+    EXPECT_EQ(pulse.exit, 0) << pulse.output;
+    EXPECT_TRUE(Has(pulse, "vorpel pulse: " + warning)) << pulse.output;
+    const ToolRun arb = RunTool({"arb", "--no-reset", "/dev/stdin"}, "", "printf 'time,level\\n0,0\\n1us,2\\n' |");
+    EXPECT_TRUE(Has(arb, "vorpel arb: " + warning)) << arb.output;
+    const ToolRun stop = RunTool({"pulse", "--abort", "--no-reset"});
+    EXPECT_EQ(stop.exit, 0) << stop.output;
+    EXPECT_FALSE(Has(stop, "warning")) << stop.output;
+    const ToolRun withReset = RunTool({"pulse", "--level", "2V"});
+    EXPECT_FALSE(Has(withReset, "warning")) << withReset.output;
+}
+
 // The options that choose a card do nothing for a command that needs none:
 // named, and the command runs.
 TEST(ToolTest, OptionsThatDoNothingForACommandAreNamed) {

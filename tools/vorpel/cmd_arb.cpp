@@ -93,6 +93,9 @@ int RunArb(Context& context) {
     }
     const ViSession vi = card.Handle();
     const std::string ch = std::to_string(channel);
+    if (args.Has("no-reset")) {
+        WarnBuildWithoutReset("arb");
+    }
     if (!Check("output mode arbitrary", Vorpel_ConfigureOutputMode(vi, ch.c_str(), VORPEL_VAL_OUTPUT_MODE_ALWG)) ||
         !Check("load", Vorpel_ConfigureOutputImpedance(vi, ch.c_str(), load))) {
         return kExitFailed;

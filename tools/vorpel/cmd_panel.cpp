@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include "card_session.h"
+#include "command_support.h"
 #include "access_guard.h"
 #include "panel.h"
 #include "units.h"
@@ -62,6 +63,9 @@ int RunPanel(Context& context) {
     config.card.resource = context.resource;
     config.card.visaPath = context.visa.path;
     config.card.reset = !args.Has("no-reset");
+    if (!config.card.reset) {
+        WarnBuildWithoutReset("panel");
+    }
     config.echoTrace = context.trace;
 
     const sigset_t signals = StopSignals();

@@ -83,6 +83,9 @@ int RunPulse(Context& context) {
     if (args.Has("abort")) {
         return Report("stop channel " + ch, Vorpel_AbortWithChannels(vi, ch.c_str())) ? kExitOk : kExitFailed;
     }
+    if (args.Has("no-reset")) {
+        WarnBuildWithoutReset("pulse");
+    }
     if (!Configure(vi, request) || !ConfigureSwitch(vi, request)) {
         return kExitFailed;
     }

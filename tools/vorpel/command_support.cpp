@@ -1,6 +1,7 @@
 #include "command_support.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "card_session.h"
@@ -73,6 +74,13 @@ bool CountOption(const ParsedArgs& args, const char* name, int64_t min, int64_t 
     }
     value = parsed.value;
     return true;
+}
+
+void WarnBuildWithoutReset(const char* command) {
+    std::fprintf(stderr,
+                 "vorpel %s: warning: --no-reset: a session opened without reset has no calibration loaded and no "
+                 "waveform slot free, so what it builds plays 0 V; open with reset to build\n",
+                 command);
 }
 
 bool StartAndWait(ViSession vi, int channel, double expected) {

@@ -19,4 +19,10 @@ bool CountOption(const ParsedArgs& args, const char* name, int64_t min, int64_t 
 // is done, for at most `expected` seconds plus a second. Prints each step.
 bool StartAndWait(ViSession vi, int channel, double expected);
 
+// One warning line before a command builds in a session opened without
+// reset: such a session starts from zero-filled records (no calibration
+// loaded, no waveform slot free), so what it builds and downloads plays
+// 0 V while every call returns 0.
+void WarnBuildWithoutReset(const char* command);
+
 }  // namespace vorpel::tool

@@ -53,7 +53,8 @@ const char* const kPulseHelp =
     "                      0.5 V, 700ns, 500ns, 100ns, 100ns)\n"
     "  --run               start it and wait until it is done\n"
     "  --abort             stop the channel and do nothing else (only --channel applies)\n"
-    "  --no-reset          open without reset (keeps what the card holds)\n"
+    "  --no-reset          open without reset: keeps what the card holds, for --abort;\n"
+    "                      a pulse built so plays 0 V (no calibration loaded)\n"
     "  --plot FILE.svg     draw what the channel plays; without it, a sketch here\n";
 
 const char* const kArbHelp =
@@ -71,7 +72,8 @@ const char* const kArbHelp =
     "  --repeat N,N,...  how often each file plays (default 1 each)\n"
     "  --load R          load impedance (default 1M, open circuit)\n"
     "  --run             start it and wait until it is done\n"
-    "  --no-reset        open without reset\n"
+    "  --no-reset        open without reset: what is built so plays 0 V (no\n"
+    "                    calibration loaded, no waveform slot free)\n"
     "  --plot FILE.svg   draw what the channel plays; without it, a sketch here\n";
 
 const char* const kMeasureHelp =
@@ -133,7 +135,8 @@ const char* const kPanelHelp =
     "  --port N        the port (default 0: a free one)\n"
     "  --listen ADDR   the address to listen on (default 127.0.0.1, this machine only;\n"
     "                  any other is reachable from the network: a warning is printed)\n"
-    "  --no-reset      open without reset (keeps what the card holds)\n";
+    "  --no-reset      open without reset: keeps what the card holds to look at it;\n"
+    "                  what is built so plays 0 V (no calibration loaded)\n";
 
 }  // namespace
 
