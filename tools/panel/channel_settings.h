@@ -11,19 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "csv_waveform.h"
+#include "pulse_shape.h"
 
 namespace vorpel::panel {
 
 enum class OutputMode { Pulse, Double, Sequence };
 
-struct PulseShape {
-    double base = 0.0;
-    double level = 0.5;
-    double delay = 0.0;
-    double width = 500e-9;
-    double lead = 100e-9;
-    double trail = 100e-9;
-};
+using tool::PulseShape;
 
 struct SequenceEntry {
     std::string name;
@@ -34,7 +28,7 @@ struct SequenceEntry {
 // The defaults are the library's own (and "vorpel pulse"'s).
 struct ChannelSettings {
     OutputMode mode = OutputMode::Pulse;
-    PulseShape primary{};
+    PulseShape primary{0.0, 0.5, 0.0, 500e-9, 100e-9, 100e-9};
     PulseShape additional{0.0, 0.5, 700e-9, 500e-9, 100e-9, 100e-9};
     double period = 2e-6;
     double load = 1e6;

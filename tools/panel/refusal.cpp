@@ -117,8 +117,6 @@ std::string FieldAtFault(ViStatus status, const ChannelSettings& settings) {
 
 namespace {
 
-tool::PulseShape ToolShape(const PulseShape& p) { return {p.base, p.level, p.delay, p.width, p.lead, p.trail}; }
-
 // The tool's explanations name its options ("--width 10 ns"); the page's
 // fields carry the same names without the dashes.
 std::string InFieldNames(std::string text) {
@@ -133,8 +131,8 @@ std::string InFieldNames(std::string text) {
 std::string ExplainBuildRefusal(ViStatus status, const ChannelSettings& settings) {
     if (settings.mode != OutputMode::Sequence) {
         tool::PulseRequest request;
-        request.primary = ToolShape(settings.primary);
-        request.additional = ToolShape(settings.additional);
+        request.primary = settings.primary;
+        request.additional = settings.additional;
         request.period = settings.period;
         request.load = settings.load;
         request.count = settings.count;
