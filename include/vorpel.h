@@ -390,7 +390,11 @@ typedef char VorpelCheckWaveformPoints[(offsetof(ArbLineWaveform, Points) == 16)
  * touches no register. With reset non-zero it also brings the card up
  * (analog front end, calibration read from flash, zero levels, output
  * stopped, fault latch cleared and checked, static current) and resets the
- * opened channels to their defaults: touches the card, 1.2 s or more.
+ * opened channels to their defaults: touches the card, 1.2 s or more. The
+ * output is stopped by what the card reports, not by what this session
+ * knows: an output another session or program left playing is stopped too,
+ * so the card is idle afterwards. Open without reset to look at a card, or
+ * to stop its output with Vorpel_AbortWithChannels, without disturbing it.
  * Opening a resource again gives a second session on the same card; at most
  * ten sessions are open at once.
  * Returns 0 with the handle in *vi. A failed open leaves VI_NULL in *vi and
@@ -436,7 +440,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ChangeExtCalPassword(ViSession vi, ViCons
                                                            ViConstString newPassword);
 
 /* Resets both channels, whatever the session opened: frees their stored
- * arbitrary waveforms, switches their relays off, stops their output,
+ * arbitrary waveforms, switches their relays off, stops their output
+ * (whoever started it, as Vorpel_AbortWithChannels),
  * reloads the calibration from flash and puts every defined attribute back
  * to its default; both channels end idle. Channels the session did not open
  * stay unopened. Touches the card. Returns 0 or the status of the failing
@@ -590,8 +595,9 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchNormal(ViSession vi, 
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSynchronization(ViSession vi, ViBoolean first, ViBoolean second);
 /* VORPEL_ATTR_OPERATION_MODE, 0..3: the mode field of the channel's mode
  * register, written at commit. In mode 3 the commit downloads no pattern: it
- * sets only the output range and leaves the base level at
- * VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, uncalibrated (self-calibration uses it). */
+ * sets the output range and the base level the output holds to
+ * VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, uncalibrated (self-calibration uses it).
+ * Another mode is refused with -4002 and stores nothing. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOperationMode(ViSession vi, ViConstString channelName,
                                                              ViInt32 mode);
 /* VORPEL_ATTR_OUTPUT_MODE: VORPEL_VAL_OUTPUT_MODE_PULSE or
@@ -734,26 +740,34 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetPulseWaveform(ViSession vi, ViConstStr
  * register behind them that were stored since the last commit, the shared
  * synchronization and pulse-switch words, the output control word (output
  * on), then the channel's patterns (in operation mode 3 only the output
- * range, which needs no waveform). Touches the card: about 22 ms per pattern
- * point. Returns 0 and leaves the channels committed; -4026 for a channel
+ * range and the base level of VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, which need no
+ * waveform). Touches the card: about 22 ms per pattern point. Returns 0 and
+ * leaves the channels committed; -4026 for a channel
  * without a waveform outside operation mode 3 and -4001 for a running
  * channel whose output is busy (neither recorded); -4021, -4022 or -4027
  * for a load, level or count the card cannot take, -4002 for a duration or
  * output delay it cannot take (recorded) and -4026 are found before anything
  * is written, so the card and its relays stay as they were; or the status
- * of the failing register access (recorded). */
+ * of the failing register access (recorded). A download that fails part-way
+ * leaves the channel idle, not committed: its pattern memory may be half
+ * written, so the next Vorpel_InitiateWithChannels downloads it again
+ * rather than start it. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CommitWithChannels(ViSession vi, ViConstString channelName);
 
 /* Starts the named channels: commits each idle one first (statuses as
  * Vorpel_CommitWithChannels), then sends the start strobe; the channels end
  * running. A committed or running channel starts as it stands. -4026
  * (recorded) before anything is written when a named channel has no
- * waveform, whatever its state. Touches the card. */
+ * waveform, whatever its state; every idle channel's commit is checked
+ * before the first is written, so a refused start writes nothing. Touches
+ * the card. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_InitiateWithChannels(ViSession vi, ViConstString channelName);
 
-/* Stops the named channels: switches their relays off, then sends the stop
- * strobe (100 ms per channel holding a waveform or running); the channels
- * end idle. Touches the card.
+/* Stops the named channels: switches their relays off, reads the card's
+ * busy status, then sends the stop strobe (100 ms per channel holding a
+ * waveform or running, and per named channel while the card reports its
+ * output busy, so an output another session or program started is stopped
+ * too); the channels end idle. Touches the card.
  * Returns 0, the status of a failed strobe, or that of a relay that did not
  * switch off (the output is stopped all the same); both recorded. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_AbortWithChannels(ViSession vi, ViConstString channelName);
@@ -763,8 +777,9 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_AbortWithChannels(ViSession vi, ViConstSt
  * running channel. -4005 unless one channel is named; null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_IsDone(ViSession vi, ViConstString channelName, ViBoolean *done);
 
-/* Stops both channels with the stop strobe, whatever the session opened;
- * the relays stay as they are. Both channels end idle. Touches the card. */
+/* Stops both channels with the stop strobe, whatever the session opened and
+ * whoever started the output (as Vorpel_AbortWithChannels); the relays stay
+ * as they are. Both channels end idle. Touches the card. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_Disable(ViSession vi);
 
 /* The card has no triggers, hardware states, exported signals or channel
@@ -861,12 +876,17 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CalExtAdjustVoltageLevel(ViSession vi, Vi
  * the six calibration points in operation mode 3 (points 0..2 in the 10 V
  * range, 3..5 in the 40 V range), measures each, stores the corrected
  * readings in block 10 + channel and reloads the output calibration. Needs
- * no waveform: works right after an open. Leaves the channel's base voltage
- * at 0 V, its output range at 40 V and its relay off. Touches the card,
- * more than a second. Name one channel: a list naming both is refused with
- * -4005 (not recorded) before anything is printed or written. -4001 for a
- * busy channel. A commit that fails at a point ends the run with that
- * status and stores nothing. */
+ * no waveform: works right after an open. However it ends, it leaves the
+ * channel's relay off, its base voltage at 0 V (the output at 0 V), and its
+ * operation mode and output range as they were; the channel is idle, so
+ * the next Vorpel_InitiateWithChannels downloads its waveform again, in its
+ * own mode and range. The stored result takes effect at the next
+ * Vorpel_ResetDevice or external-calibration open, which load block 10 +
+ * channel (an open with reset loads the outside meter's block 8 + channel,
+ * which is also what is in force right after the run). Touches the card, more than a second. Name one channel: a list
+ * naming both is refused with -4005 (not recorded) before anything is
+ * printed or written. -4001 for a busy channel. A failure at a point ends
+ * the run with that status and stores nothing. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SelfCalibration(ViSession vi, ViConstString channelName);
 /* Writes nothing: checks the handle and returns 0. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt32 info1, ViInt32 info2,

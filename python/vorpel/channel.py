@@ -300,7 +300,12 @@ class Channel(Strict):
     # ------------------------------------------------------- calibration
     def self_calibrate(self):
         """Calibrates the channel against the card's monitor ADC and stores
-        the result in flash (more than a second). Needs a built waveform."""
+        the result in flash (more than a second). Needs no built waveform;
+        leaves the channel's relay off, its output at 0 V and its own
+        operation mode and range, so the next start downloads its waveform
+        again. The stored result takes effect at the next device reset
+        (Card.reset) or external-calibration open; an open with reset loads
+        the outside meter's calibration instead."""
         self._call("Vorpel_SelfCalibration")
 
     def store_calibration(self, volts, kind="output"):

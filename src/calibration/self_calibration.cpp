@@ -3,6 +3,7 @@
 // the channel's attributes show afterwards what the run did to them.
 #include "calibration/self_calibration.h"
 
+#include "attributes/apply_mode.h"
 #include "calibration/coefficient_loads.h"
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
@@ -10,7 +11,9 @@
 #include "hw/register_access.h"
 #include "hw/register_map.h"
 #include "output/appliers.h"
+#include "output/output_codes.h"
 #include "output/output_relay.h"
+#include "output/pattern_writers.h"
 #include "platform/trace.h"
 #include "platform/visa.h"
 
@@ -35,31 +38,29 @@ struct ChannelRun {
     int channel;
     const char* channelString;
     ViInt32 savedMode;
+    double savedRangeVolts;
 };
 
-// The failures after the mode was changed that leave the channel as the
-// caller had it: the saved mode goes back before the status is returned.
-ViStatus RestoreAndFail(const ChannelRun& run, const char* format, ViStatus printed, ViStatus status) {
-    Vorpel_ConfigureOperationMode(run.session.vi, run.channelString, run.savedMode);
+ViStatus TraceFailure(const char* format, ViStatus printed, ViStatus status) {
     platform::TraceLine(format, static_cast<unsigned>(printed));
     return status;
 }
 
 // Sets one point, lets the output settle and reads the raw monitor voltage.
-ViStatus MeasurePoint(ChannelRun& run, size_t i, double* adcVolts) {
+ViStatus MeasurePoint(const ChannelRun& run, size_t i, double* adcVolts) {
     const ViSession vi = run.session.vi;
     const double point = kNominalPoints[i];
     platform::TraceLine("Setting calibration point %d: %.1f V\n", static_cast<int>(i), point);
     ViStatus status = Vorpel_ConfigureOutputBaseVoltage(vi, run.channelString, point);
     if (status != VI_SUCCESS) {
-        return RestoreAndFail(run, "Error Vorpel_ConfigureOutputBaseVoltage: 0x%X\n", status, status);
+        return TraceFailure("Error Vorpel_ConfigureOutputBaseVoltage: 0x%X\n", status, status);
     }
     // A point the card was not set to would be measured as if it had been
     // and stored as calibration: the commit that sets the point's range must
     // have succeeded.
     status = Vorpel_CommitWithChannels(vi, run.channelString);
     if (status != VI_SUCCESS) {
-        return RestoreAndFail(run, "Error Vorpel_CommitWithChannels: 0x%X\n", status, status);
+        return TraceFailure("Error Vorpel_CommitWithChannels: 0x%X\n", status, status);
     }
     platform::TraceLine("Waiting for output to stabilize...\n");
     platform::Pause(kSettleMs);
@@ -67,14 +68,14 @@ ViStatus MeasurePoint(ChannelRun& run, size_t i, double* adcVolts) {
     uint32_t raw = 0;
     status = ReadRegister(vi, reg::kOutputAdc[static_cast<size_t>(run.channel)], &raw);
     if (status != VI_SUCCESS) {
-        return RestoreAndFail(run, "Error reading ADC value: 0x%X\n", status, MapVisaStatus(status));
+        return TraceFailure("Error reading ADC value: 0x%X\n", status, MapVisaStatus(status));
     }
     *adcVolts = SelfCalAdcVolts(raw);
     platform::TraceLine("ADC_RAW value for point %.1f V: %.9f\n", point, *adcVolts);
     return VI_SUCCESS;
 }
 
-ViStatus MeasureAllPoints(ChannelRun& run, CalibrationValues* adcVolts) {
+ViStatus MeasureAllPoints(const ChannelRun& run, CalibrationValues* adcVolts) {
     ChannelContext& context = run.session.channels[static_cast<size_t>(run.channel)];
     for (size_t i = 0; i < adcVolts->size(); ++i) {
         if (i == 0) {
@@ -126,6 +127,45 @@ ViStatus PrepareChannel(DriverSession& session, int channel, const char* channel
     return status;
 }
 
+// However the run ended, the channel ends as the caller had it, at 0 V: its
+// relay open, its base voltage at 0 V (also the level a held base gives),
+// its own operation mode and output range in the attributes and in the
+// registers behind them, and a download due before anything starts it again,
+// since the points' commits left the channel marked committed with none of
+// its waveform's settings in force. Every step is tried; the first failure
+// is returned.
+ViStatus RestoreChannel(const ChannelRun& run) {
+    const ViSession vi = run.session.vi;
+    ViStatus first = VI_SUCCESS;
+    const auto keep = [&first](ViStatus status) {
+        if (first == VI_SUCCESS) {
+            first = status;
+        }
+    };
+    ViStatus status = SetOutputRelay(vi, run.channel, false);
+    if (status != VI_SUCCESS) {
+        keep(TraceFailure("Error ConfigureRelaySwitch: 0x%X\n", status, MapVisaStatus(status)));
+    }
+    status = Vorpel_ConfigureOutputBaseVoltage(vi, run.channelString, 0.0);
+    if (status != VI_SUCCESS) {
+        keep(TraceFailure("Error Vorpel_ConfigureOutputBaseVoltage: 0x%X\n", status, status));
+    }
+    status = Vorpel_ConfigureOperationMode(vi, run.channelString, run.savedMode);
+    if (status != VI_SUCCESS) {
+        keep(TraceFailure("Error Vorpel_ConfigureOperationMode: 0x%X\n", status, status));
+    }
+    ChannelContext& context = run.session.channels[static_cast<size_t>(run.channel)];
+    context.OutputRangeVolts = run.savedRangeVolts;
+    context.runState = kRunStateIdle;
+    status = WriteOutputRange(vi, run.channel, UsesHighRange(run.savedRangeVolts) ? 1u : 0u);
+    if (status != VI_SUCCESS) {
+        keep(MapVisaStatus(status));
+    }
+    keep(ApplyBaseVoltage(run.session, kApplyModeWrite));
+    keep(ApplyOperationMode(run.session, kApplyModeWrite));
+    return first;
+}
+
 }  // namespace
 
 double SelfCalAdcVolts(uint32_t raw) {
@@ -143,28 +183,21 @@ ViStatus CalibrateChannel(DriverSession& session, int channel, CalibrationValues
     if (ready == VI_FALSE) {
         return VORPEL_ERROR_CHANNEL_BUSY;
     }
+    const double savedRangeVolts = session.channels[static_cast<size_t>(channel)].OutputRangeVolts;
     ViInt32 savedMode = 0;
     status = PrepareChannel(session, channel, channelString, &savedMode);
     if (status != VI_SUCCESS) {
         return status;
     }
-    ChannelRun run{session, channel, channelString, savedMode};
+    const ChannelRun run{session, channel, channelString, savedMode, savedRangeVolts};
     CalibrationValues adcVolts{};
     status = MeasureAllPoints(run, &adcVolts);
+    const ViStatus restored = RestoreChannel(run);
     if (status != VI_SUCCESS) {
         return status;
     }
-    // A failing relay leaves mode 3 in force: the output is in a state the
-    // caller has to look at anyway.
-    status = SetOutputRelay(session.vi, channel, false);
-    if (status != VI_SUCCESS) {
-        platform::TraceLine("Error ConfigureRelaySwitch: 0x%X\n", static_cast<unsigned>(status));
-        return MapVisaStatus(status);
-    }
-    status = Vorpel_ConfigureOperationMode(session.vi, channelString, savedMode);
-    if (status != VI_SUCCESS) {
-        platform::TraceLine("Error Vorpel_ConfigureOperationMode: 0x%X\n", static_cast<unsigned>(status));
-        return status;
+    if (restored != VI_SUCCESS) {
+        return restored;
     }
     *corrected = CorrectReadings(session, adcVolts);
     platform::TraceLine("Self-calibration completed successfully for channel %d\n", channel);

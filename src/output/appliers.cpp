@@ -20,7 +20,6 @@ namespace {
 
 constexpr double kNanosecondsPerSecond = 1000000000.0;
 constexpr double kNanosecondsPerCount = 5.0;
-constexpr uint32_t kBusyBit = 0x1;
 constexpr uint32_t kModeAlwgBit = 0x4;
 constexpr uint32_t kHoldKeptBits = 0x7;
 constexpr uint32_t kSyncBit31 = 1u << 31;
@@ -121,7 +120,7 @@ ViStatus ChannelReadyCheck(DriverSession& session, int channel, ViBoolean* ready
         if (read != VI_SUCCESS) {
             return RecordError(session, MapVisaStatus(read));
         }
-        if ((status & kBusyBit) != 0) {
+        if ((status & reg::kOutputBusyBit) != 0) {
             *ready = VI_FALSE;
             return VI_SUCCESS;
         }

@@ -1,6 +1,7 @@
 #include "output/commit.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "attributes/apply_mode.h"
@@ -21,8 +22,9 @@ namespace vorpel {
 
 namespace {
 
-// Operation mode 3 plays nothing from pattern memory; only the range matters.
-constexpr int32_t kOperationModeNoDownload = 3;
+// Operation mode 3 plays nothing from pattern memory: the output holds the
+// base level in its range.
+constexpr int32_t kOperationModeHoldBase = 3;
 
 constexpr uint32_t kControlKeptBits = 0xFFFFFF04u;
 constexpr uint32_t kControlWithoutOutputOn = 0x7FFFFFFBu;
@@ -137,8 +139,9 @@ ViStatus WriteOutputControl(DriverSession& session, int channel) {
 // commit is written: a channel that cannot be committed as asked leaves the
 // card as it was, the output relay included.
 struct ChannelCommit {
-    bool rangeOnly = false;  // operation mode 3: only the output range
+    bool holdsBase = false;  // operation mode 3: the output range and the held base level
     bool range40 = false;
+    uint32_t baseCode = 0;
     DownloadPlan plan;
 };
 
@@ -150,9 +153,17 @@ ViStatus PlanChannelCommit(const ChannelContext& channel, ChannelCommit& commit)
     if (const ViStatus refused = CheckDirtyValues(channel); refused != VI_SUCCESS) {
         return refused;
     }
-    if (IntValue(RecordOf(channel.attributes, VORPEL_ATTR_OPERATION_MODE)) == kOperationModeNoDownload) {
-        commit.rangeOnly = true;
+    if (IntValue(RecordOf(channel.attributes, VORPEL_ATTR_OPERATION_MODE)) == kOperationModeHoldBase) {
+        // The card holds whatever its base-level register has, which is the
+        // last download's first level unless this commit writes the
+        // attribute's, changed or not.
+        const std::optional<int64_t> code = BaseLevelCode(channel);
+        if (!code) {
+            return VORPEL_ERROR_VOLTAGE_RANGE;
+        }
+        commit.holdsBase = true;
         commit.range40 = UsesHighRange(channel.OutputRangeVolts);
+        commit.baseCode = static_cast<uint32_t>(*code);
         return VI_SUCCESS;
     }
     if (channel.PatternCount < 1) {
@@ -161,10 +172,11 @@ ViStatus PlanChannelCommit(const ChannelContext& channel, ChannelCommit& commit)
     return PlanChannelDownload(channel, commit.plan);
 }
 
-// Plans every selected channel, channel 0 first; the first refusal ends it.
-ViStatus PlanCommits(const DriverSession& session, ChannelCommits& commits) {
+// Plans every channel of `channels`, channel 0 first; the first refusal ends
+// it.
+ViStatus PlanCommits(const DriverSession& session, const ChannelFlags& channels, ChannelCommits& commits) {
     for (int c = 0; c < kChannelCount; ++c) {
-        if (!IsSelected(session, c)) {
+        if (channels[static_cast<size_t>(c)] == 0) {
             continue;
         }
         const ViStatus status =
@@ -189,16 +201,26 @@ ViStatus CommitChannel(DriverSession& session, int channel, const ChannelCommit&
     if (ready == VI_FALSE) {
         return VORPEL_ERROR_CHANNEL_BUSY;
     }
-    if (commit.rangeOnly) {
+    if (commit.holdsBase) {
         status = WriteOutputRange(session.vi, channel, commit.range40 ? 1u : 0u);
+        if (status == VI_SUCCESS) {
+            status = WriteRegisterVerified(session.vi, reg::kBaseLevel[static_cast<size_t>(channel)], commit.baseCode);
+        }
         return status == VI_SUCCESS ? VI_SUCCESS : RecordError(session, MapVisaStatus(status));
     }
     status = SendChannelDownload(session.vi, channel, commit.plan);
-    return status == VI_SUCCESS ? VI_SUCCESS : RecordError(session, status);
+    if (status != VI_SUCCESS) {
+        // Pattern memory may now hold the new waveform's first entries and
+        // the old one's rest: the channel must be downloaded again before
+        // anything starts it.
+        session.channels[static_cast<size_t>(channel)].runState = kRunStateIdle;
+        return RecordError(session, status);
+    }
+    return VI_SUCCESS;
 }
 
 // Per selected channel: the output control word, the ready check, then the
-// download or, in operation mode 3, the output range. A channel in operation
+// download or, in operation mode 3, the output range and base level. A channel in operation
 // mode 3 does not keep the next selected channel from being downloaded.
 ViStatus CommitChannels(DriverSession& session, const ChannelCommits& commits) {
     for (int c = 0; c < kChannelCount; ++c) {
@@ -213,7 +235,18 @@ ViStatus CommitChannels(DriverSession& session, const ChannelCommits& commits) {
     return VI_SUCCESS;
 }
 
+// -4026 is the caller's to see, not the session's last error.
+ViStatus RecordRefusal(DriverSession& session, ViStatus status) {
+    return status == VORPEL_ERROR_NO_WAVEFORM ? status : RecordError(session, status);
+}
+
 }  // namespace
+
+ViStatus CheckCommits(DriverSession& session, const ChannelFlags& channels) {
+    ChannelCommits commits{};
+    const ViStatus status = PlanCommits(session, channels, commits);
+    return status == VI_SUCCESS ? VI_SUCCESS : RecordRefusal(session, status);
+}
 
 ViStatus CommitWithChannels(ViSession vi, const char* channelName) {
     DriverSession* session = nullptr;
@@ -224,9 +257,9 @@ ViStatus CommitWithChannels(ViSession vi, const char* channelName) {
     // Everything the channels will be sent is worked out and checked first:
     // a refused commit writes nothing, not even the dirty attributes.
     ChannelCommits commits{};
-    status = PlanCommits(*session, commits);
+    status = PlanCommits(*session, session->selected, commits);
     if (status != VI_SUCCESS) {
-        return status == VORPEL_ERROR_NO_WAVEFORM ? status : RecordError(*session, status);
+        return RecordRefusal(*session, status);
     }
     const auto selected = session->selected;
     const int32_t selectedCount = session->selectedCount;

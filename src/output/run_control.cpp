@@ -30,7 +30,18 @@ ViStatus Initiate(ViSession vi, const char* channelName) {
     const auto selected = session->selected;
     const int32_t selectedCount = session->selectedCount;
     // A channel that was never committed since it went idle is committed on
-    // its own first; a committed or running one starts as it stands.
+    // its own first; a committed or running one starts as it stands. Every
+    // such commit is checked before the first of them writes: a refused
+    // start leaves the card as it was.
+    ChannelFlags idle{};
+    for (int c = 0; c < kChannelCount; ++c) {
+        idle[static_cast<size_t>(c)] = selected[static_cast<size_t>(c)] != 0 &&
+                                       session->channels[static_cast<size_t>(c)].runState == kRunStateIdle;
+    }
+    status = CheckCommits(*session, idle);
+    if (status != VI_SUCCESS) {
+        return status;
+    }
     for (int c = 0; c < kChannelCount; ++c) {
         if (selected[static_cast<size_t>(c)] != 0 &&
             session->channels[static_cast<size_t>(c)].runState == kRunStateIdle) {

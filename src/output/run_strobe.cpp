@@ -59,6 +59,15 @@ bool NeedsStrobe(const ChannelContext& channel, int start) {
     return start == 0 && channel.runState == kRunStateRunning;
 }
 
+// This session's records say only what this session started: an output left
+// playing by another session or program shows in the card's busy bit alone.
+ViStatus CardBusy(ViSession vi, bool* busy) {
+    uint32_t status = 0;
+    const ViStatus read = ReadRegister(vi, reg::kBusyStatus, &status);
+    *busy = read == VI_SUCCESS && (status & reg::kOutputBusyBit) != 0;
+    return read;
+}
+
 ViStatus StrobeOnce(ViSession vi, int start) {
     uint32_t control = 0;
     const ViStatus status = ReadRegister(vi, reg::kRunStrobe, &control);
@@ -71,13 +80,20 @@ ViStatus StrobeOnce(ViSession vi, int start) {
 }  // namespace
 
 ViStatus RunStrobe(DriverSession& session, int start) {
+    bool busy = false;
+    if (start == 0) {
+        const ViStatus status = CardBusy(session.vi, &busy);
+        if (status != VI_SUCCESS) {
+            return RecordError(session, MapVisaStatus(status));
+        }
+    }
     for (int c = 0; c < kChannelCount; ++c) {
         if (!IsSelected(session, c)) {
             continue;
         }
         // Skipping a channel must not end the loop: the other channel may be
         // running and still needs its strobe.
-        if (!NeedsStrobe(session.channels[static_cast<size_t>(c)], start)) {
+        if (!busy && !NeedsStrobe(session.channels[static_cast<size_t>(c)], start)) {
             continue;
         }
         const ViStatus status = StrobeOnce(session.vi, start);

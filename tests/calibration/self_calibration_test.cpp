@@ -179,10 +179,11 @@ TEST_P(SelfCalibrationChannelTest, LeavesRunStateAndReloadsExternalBlocks) {
 
     const ChannelContext& channel = Channel(c);
     EXPECT_EQ(RealValue(RecordOf(channel.attributes, VORPEL_ATTR_OUTPUT_BASE_VOLTAGE)), 0.0);
-    EXPECT_EQ(channel.OutputRangeVolts, 40.0);
+    EXPECT_EQ(channel.OutputRangeVolts, 10.0) << "the range the channel's pulse was built for";
     EXPECT_FALSE(card.RelayOn(c));
     EXPECT_EQ(OperationMode(c), 2) << "the caller's mode is stored again";
-    EXPECT_EQ(card.Read(kModeRegister[c]) & 0x3u, 3u) << "the card still holds the run's mode until a commit";
+    EXPECT_EQ(card.Read(kModeRegister[c]) & 0x3u, 2u) << "and written back to the card";
+    EXPECT_EQ(channel.runState, kRunStateIdle) << "the next start downloads the waveform again";
     for (const ChannelContext& each : session->channels) {
         EXPECT_NEAR(each.g_KB_10V_k_single, 1.25, 1e-5);
         EXPECT_NEAR(each.g_KB_40V_k_single, 1.25, 1e-5);
@@ -268,8 +269,8 @@ struct FailureCase {
     int32_t modeAfter;  // the operation mode attribute afterwards
 };
 
-// A failure at a calibration point restores the saved mode; a failure of the
-// relay leaves mode 3. Nothing is stored in either case.
+// A failure at a calibration point or of the relay restores the saved mode.
+// Nothing is stored in either case.
 TEST_F(SelfCalibrationTest, FailuresAfterTheModeChangeRestoreItOrNotAsTheyMust) {
     // A first run brings the attributes to the state every later run starts
     // from; the second is the reference: where the ADC reads and the relay's
@@ -292,7 +293,7 @@ TEST_F(SelfCalibrationTest, FailuresAfterTheModeChangeRestoreItOrNotAsTheyMust) 
     };
     const Injection injections[] = {
         {{"monitor read", VORPEL_ERROR_VISA_TMO, "Error reading ADC value: 0xBFFF0015", 2}, thirdReading},
-        {{"relay", VORPEL_ERROR_VISA_TMO, "Error ConfigureRelaySwitch: 0xBFFF0015", 3}, lastReading + 1},
+        {{"relay", VORPEL_ERROR_VISA_TMO, "Error ConfigureRelaySwitch: 0xBFFF0015", 2}, lastReading + 1},
     };
     for (const Injection& injection : injections) {
         SCOPED_TRACE(injection.what.name);
@@ -328,7 +329,8 @@ TEST_F(SelfCalibrationTest, WorksRightAfterAnOpenWithEachPointInItsRange) {
             range40.push_back((entry.value & 0x40u) != 0);
         }
     }
-    EXPECT_EQ(range40, (std::vector<bool>{false, false, false, true, true, true}));
+    // The six points, then the channel's own range back.
+    EXPECT_EQ(range40, (std::vector<bool>{false, false, false, true, true, true, false}));
     // The card's output at each point as the monitor saw it: the nominal
     // level, within a few converter steps (a point in the wrong range would
     // read a quarter or four times of it).
@@ -361,6 +363,65 @@ TEST_F(SelfCalibrationTest, FailedFlashWriteIsReturnedAndRecorded) {
     EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_IO);
     EXPECT_EQ(flash->Block(10), before);
     EXPECT_EQ(AdcWords(0).size(), 6u);
+}
+
+// However a run ends, the caller finds the channel as it left it: relay
+// open, the output at 0 V (never a calibration point's -40 V), its own
+// operation mode and range on the card, and a start that downloads its
+// waveform again and plays it in that mode and range with the relay closed.
+TEST_F(SelfCalibrationTest, EndsWithTheChannelAsFoundHoweverItEnds) {
+    constexpr uint32_t kOutputStage0 = 0x40000;
+    constexpr uint32_t kRange40Bit = 0x40;
+    constexpr uint32_t kFirstWaveformControlWord = 0x760000;
+    // The reference run: where the monitor reads fall.
+    ASSERT_EQ(Vorpel_ConfigureOperationMode(vi, "0", 2), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_CommitWithChannels(vi, "0"), VI_SUCCESS);
+    visa.ClearTrace();
+    ASSERT_EQ(Vorpel_SelfCalibration(vi, "0"), VI_SUCCESS);
+    const std::vector<size_t> readings =
+        CallsMatching([](const sim::TraceEntry& e) { return e.call == sim::Call::In32 && e.offset == 0xD0000; });
+    ASSERT_EQ(readings.size(), 6u);
+
+    struct Ending {
+        const char* name;
+        size_t failingCall;  // 0: none
+        ViStatus expected;
+    };
+    const Ending endings[] = {
+        {"success", 0, VI_SUCCESS},
+        {"first point's read", readings[0], VORPEL_ERROR_VISA_TMO},
+        {"-40 V point's read", readings[3], VORPEL_ERROR_VISA_TMO},
+        {"last point's read", readings[5], VORPEL_ERROR_VISA_TMO},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        ASSERT_EQ(Vorpel_CommitWithChannels(vi, "0"), VI_SUCCESS);
+        ASSERT_TRUE(card.RelayOn(0));
+        const double rangeBefore = Channel(0).OutputRangeVolts;
+        visa.ClearTrace();
+        if (ending.failingCall != 0) {
+            visa.FailNthCall(ending.failingCall, VI_ERROR_TMO);
+        }
+        EXPECT_EQ(Vorpel_SelfCalibration(vi, "0"), ending.expected);
+        visa.ClearFaults();
+
+        EXPECT_FALSE(card.RelayOn(0));
+        EXPECT_NEAR(sim::OutputMonitor::OutputVolts(card, 0), 0.0, 0.05);
+        EXPECT_EQ(card.Read(kModeRegister[0]) & 0x3u, 2u);
+        EXPECT_EQ(card.Read(kOutputStage0) & kRange40Bit, 0u);
+        EXPECT_EQ(Channel(0).OutputRangeVolts, rangeBefore);
+
+        visa.ClearTrace();
+        ASSERT_EQ(Vorpel_InitiateWithChannels(vi, "0"), VI_SUCCESS);
+        EXPECT_FALSE(CallsMatching([](const sim::TraceEntry& e) {
+                         return e.call == sim::Call::Out32 && e.offset == kFirstWaveformControlWord;
+                     }).empty())
+            << "the waveform is downloaded again before it starts";
+        EXPECT_TRUE(card.RelayOn(0));
+        EXPECT_EQ(card.Read(kModeRegister[0]) & 0x3u, 2u);
+        EXPECT_EQ(card.Read(kOutputStage0) & kRange40Bit, 0u);
+        ASSERT_EQ(Vorpel_AbortWithChannels(vi, "0"), VI_SUCCESS);
+    }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ constexpr uint32_t kZeroLevel[2] = {0x600068, 0x60006C};
 constexpr uint32_t kRelayWord[2] = {0x50008, 0x60000};
 constexpr uint32_t kSwitchDefaults = 0x6001A0;
 constexpr uint32_t kFaultStatus = 0x6001A4;
+constexpr uint32_t kBusyStatus = 0x600188;
 constexpr uint32_t kFaultClear = 0x6000C8;
 constexpr uint32_t kStaticCurrentEnable = 0x60009C;
 constexpr uint32_t kStaticCurrent = 0x6000D8;
@@ -61,6 +62,10 @@ Lines OutputStageLines() {
                  VerifiedWriteLines(0x50000, 92), VerifiedWriteLines(0x30008, 1), FaultClearLines(), PauseLines(200),
                  ReadLines(kFaultStatus)});
 }
+
+// The stops of the bring-up and of the closing reset ask the card whether
+// anything plays; an idle card gets no strobe.
+Lines BusyReadLines() { return ReadLines(kBusyStatus); }
 
 Lines StaticCurrentLines() {
     return Join({VerifiedWriteLines(kStaticCurrentEnable, 1), PauseLines(1),
@@ -134,8 +139,8 @@ TEST_F(BringUpTest, BothChannelsFollowTheWholeProtocolInOrder) {
     const Split split = SplitAtZeroLevels();
     EXPECT_EQ(split.beforeCalibration, DigipotLines());
     EXPECT_EQ(split.fromZeroLevels,
-              Join({VerifiedWriteLines(kZeroLevel[0], zero0), VerifiedWriteLines(kZeroLevel[1], zero1),
-                    OutputStageLines(), StaticCurrentLines(), RelayOffLines(0), RelayOffLines(1)}));
+              Join({VerifiedWriteLines(kZeroLevel[0], zero0), VerifiedWriteLines(kZeroLevel[1], zero1), BusyReadLines(),
+                    OutputStageLines(), StaticCurrentLines(), RelayOffLines(0), RelayOffLines(1), BusyReadLines()}));
     EXPECT_EQ(ZeroLevelTraceLines(trace.Text()),
               (std::vector<std::string>{ZeroLevelTraceLine(0, zero0), ZeroLevelTraceLine(1, zero1)}));
 
@@ -162,8 +167,8 @@ TEST_F(BringUpTest, OneChannelLeavesTheOtherChannelsZeroLevelAlone) {
 
     const Split split = SplitAtZeroLevels();
     EXPECT_EQ(split.beforeCalibration, DigipotLines());
-    EXPECT_EQ(split.fromZeroLevels, Join({VerifiedWriteLines(kZeroLevel[1], zero1), OutputStageLines(),
-                                          StaticCurrentLines(), RelayOffLines(1)}));
+    EXPECT_EQ(split.fromZeroLevels, Join({VerifiedWriteLines(kZeroLevel[1], zero1), BusyReadLines(), OutputStageLines(),
+                                          StaticCurrentLines(), RelayOffLines(1), BusyReadLines()}));
     EXPECT_EQ(card.LastWritten(kZeroLevel[0]), std::nullopt);
     EXPECT_EQ(ZeroLevelTraceLines(trace.Text()), (std::vector<std::string>{ZeroLevelTraceLine(1, zero1)}));
     EXPECT_EQ(session->channels[0].runState, kRunStateNew);
@@ -293,6 +298,7 @@ TEST(BringUpFaults, EveryAccessOfTheBringUp) {
     struct CallInfo {
         bool plainRead = false;
         bool inReset = false;
+        bool busyRead = false;  // a stop asking whether the card plays
     };
     std::vector<CallInfo> calls;
     uint64_t callsBeforeBringUp = 0;
@@ -318,6 +324,7 @@ TEST(BringUpFaults, EveryAccessOfTheBringUp) {
             }
             CallInfo info;
             info.plainRead = entry.call == sim::Call::In32 && afterReadPause;
+            info.busyRead = entry.call == sim::Call::In32 && entry.offset == kBusyStatus;
             info.inReset = enablesAfterSetting == 1 && !(entry.offset == kStaticCurrentEnable);
             afterReadPause = false;
             calls.push_back(info);
@@ -354,8 +361,9 @@ TEST(BringUpFaults, EveryAccessOfTheBringUp) {
             EXPECT_EQ(status, VORPEL_ERROR_VISA_INV_OBJECT);
             EXPECT_EQ(session->lastErrorCode, status);
             // A failure inside the closing reset is reported, but that reset
-            // still goes on to its stop strobe and run states.
-            const int32_t expected = call.inReset ? kRunStateIdle : kRunStateNew;
+            // still goes on to its stop strobe and run states, unless it is
+            // the stop itself that failed.
+            const int32_t expected = call.inReset && !call.busyRead ? kRunStateIdle : kRunStateNew;
             EXPECT_EQ(session->channels[0].runState, expected);
             EXPECT_EQ(session->channels[1].runState, expected);
             EXPECT_EQ(session->opened[0], 1);

@@ -205,5 +205,59 @@ TEST_F(RunControlTest, DisableStopsBothChannelsAndKeepsTheOpenedChannels) {
     EXPECT_EQ(Vorpel_Disable(vi + 1000), VORPEL_ERROR_DEVICE_NOT_FOUND);
 }
 
+// Another session (or program) started a long train and went away; this
+// session, opened without reset, remembers nothing of it. Each way of
+// stopping the card must stop it all the same.
+TEST_F(RunControlTest, EveryStopStopsAnOutputAnotherSessionLeftPlaying) {
+    struct Stop {
+        const char* name;
+        ViStatus (*call)(ViSession);
+    };
+    const Stop stops[] = {
+        {"abort channel 0", [](ViSession s) { return Vorpel_AbortWithChannels(s, "0"); }},
+        {"abort channel 1", [](ViSession s) { return Vorpel_AbortWithChannels(s, "1"); }},
+        {"abort both", [](ViSession s) { return Vorpel_AbortWithChannels(s, ""); }},
+        {"disable", [](ViSession s) { return Vorpel_Disable(s); }},
+        {"reset channels", [](ViSession s) { return Vorpel_ResetWithChannels(s, ""); }},
+        {"reset device", [](ViSession s) { return Vorpel_ResetDevice(s); }},
+        {"open with reset", nullptr},
+    };
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        const ViSession other = Open("", VI_TRUE);
+        ASSERT_EQ(Vorpel_ConfigurePulsePeriod(other, "0", 20e-6), VI_SUCCESS);
+        ASSERT_EQ(Vorpel_ConfigurePulseCount(other, "0", 1000000), VI_SUCCESS);
+        ASSERT_EQ(Vorpel_CreatePulseWaveform(other, "0"), VI_SUCCESS);
+        ASSERT_EQ(Vorpel_InitiateWithChannels(other, "0"), VI_SUCCESS);
+        ASSERT_EQ(Vorpel_close(other), VI_SUCCESS);
+        ASSERT_TRUE(card.Running());
+
+        if (stop.call != nullptr) {
+            EXPECT_EQ(stop.call(vi), VI_SUCCESS);
+        } else {
+            const ViSession reopened = Open("", VI_TRUE);
+            EXPECT_EQ(Vorpel_close(reopened), VI_SUCCESS);
+        }
+        EXPECT_FALSE(card.Running()) << "the card still plays what the other session started";
+    }
+}
+
+// A start that is refused for one channel writes nothing for the other
+// either: no download, no relay, no strobe.
+TEST_F(RunControlTest, RefusedInitiateWritesNothing) {
+    BuildPulse("");
+    // Channel 1 holds a duration its register cannot take.
+    ASSERT_EQ(Vorpel_SetAttributeViReal64(vi, "1", VORPEL_ATTR_DURATION, -1.0), VI_SUCCESS);
+    const bool relayBefore = card.RelayOn(0);
+    visa.ClearTrace();
+    EXPECT_EQ(Vorpel_InitiateWithChannels(vi, ""), VORPEL_ERROR_INVALID_VALUE);
+    for (const sim::TraceEntry& entry : visa.Trace()) {
+        EXPECT_NE(entry.call, sim::Call::Out32) << "write of " << testing::Hex(entry.offset);
+    }
+    EXPECT_EQ(card.RelayOn(0), relayBefore);
+    EXPECT_EQ(Channel(0).runState, kRunStateIdle);
+    EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_INVALID_VALUE);
+}
+
 }  // namespace
 }  // namespace vorpel

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "output_monitor.h"
 #include "pattern_player.h"
 #include "playback/playback_fixture.h"
 
@@ -22,6 +23,43 @@ TEST_F(PlaybackTest, DefaultPulse) {
     const sim::ChannelPlayback playback = sim::PlayChannel(card, 0);
     EXPECT_FALSE(playback.timeBase10ns);
     EXPECT_EQ(playback.patterns.at(0).ticks, 800u);  // the 2 us period
+}
+
+// A download cut short leaves the card's memory half new, half old: the
+// next start must download the whole waveform again, never play that mix.
+TEST_F(PlaybackTest, StartAfterAFailedDownloadPlaysTheWholeNewWaveform) {
+    constexpr uint32_t kFirstWaveformControlWord = 0x760000;
+    PulseRequest old;
+    old.primary.level = 1.0;
+    BuildPulse(0, old);
+    CommitAndCheck(0, PulseOutput(old), "the old pulse");
+
+    PulseRequest pulse;
+    pulse.primary = {0.0, 8.0, 50e-9, 300e-9, 20e-9, 20e-9};
+    BuildPulse(0, pulse);
+    // The entries are written; the pattern's control word never is.
+    visa.FailAtOffset(kFirstWaveformControlWord, VI_ERROR_TMO);
+    ASSERT_EQ(Vorpel_CommitWithChannels(vi, "0"), VORPEL_ERROR_VISA_TMO);
+    visa.ClearFaults();
+    ASSERT_EQ(Vorpel_InitiateWithChannels(vi, "0"), VI_SUCCESS);
+    ExpectPlaysAsRequested(PulseOutput(pulse), card, 0, "the new pulse, after the failed download");
+    EXPECT_EQ(card.StartStrobes(), 1);
+}
+
+// Operation mode 3 holds the base voltage the caller stored, not whatever
+// level the last download left in the card's base register.
+TEST_F(PlaybackTest, OperationModeThreeHoldsTheStoredBaseVoltage) {
+    PulseRequest pulse;
+    pulse.primary.base = 2.0;
+    pulse.primary.level = 3.0;
+    ASSERT_EQ(Vorpel_ConfigureOutputBaseVoltage(vi, "0", 5.0), VI_SUCCESS);
+    BuildPulse(0, pulse);
+    CommitAndCheck(0, PulseOutput(pulse), "a pulse from 2 V");
+    ASSERT_EQ(Vorpel_ConfigureOperationMode(vi, "0", 3), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_CommitWithChannels(vi, "0"), VI_SUCCESS);
+    // Uncalibrated, at the open circuit the card drives here.
+    card.SetLoad(0, sim::kOpenCircuitOhms);
+    EXPECT_NEAR(sim::OutputMonitor::OutputVolts(card, 0), 5.0, 0.001);
 }
 
 TEST_F(PlaybackTest, DoublePulseWithSwitchWindowOnChannelOne) {

@@ -500,6 +500,20 @@ TEST(ToolTest, TheSimulatedCardStaysPoweredBetweenRuns) {
     }
 }
 
+// A later run knows nothing of what an earlier one started; its abort must
+// stop the card all the same, as a later program's would on a real card.
+TEST(ToolTest, AnAbortInALaterRunStopsWhatAnEarlierRunLeftPlaying) {
+    ASSERT_EQ(RunTool({"pulse", "--channel", "1", "--period", "1s", "--width", "500ms", "--count", "60"}).exit, 0);
+    const ToolRun start = RunTool({"pulse", "--no-reset", "--run"});
+    ASSERT_TRUE(Has(start, "channel 0: still playing after")) << start.output;
+    ASSERT_TRUE(Has(RunTool({"info"}), "output          playing"));
+
+    const ToolRun abort = RunTool({"pulse", "--abort"});
+    EXPECT_EQ(abort.exit, 0) << abort.output;
+    const ToolRun after = RunTool({"info"});
+    EXPECT_TRUE(Has(after, "output          idle")) << after.output;
+}
+
 TEST(ToolTest, ARunWaitsForTheCardInUseThenSaysSo) {
     ASSERT_EQ(RunTool({"info"}).exit, 0);
     const std::string state = StateHome() + "/vorpel/simcard.state";

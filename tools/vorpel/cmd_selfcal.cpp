@@ -17,11 +17,11 @@ int RunSelfCal(Context& context) {
     }
     const ViSession vi = card.Handle();
     const std::string ch = std::to_string(channel);
-    // Every calibration point is downloaded, so the channel needs a pattern.
-    const bool ok = Report("build a default pulse on channel " + ch, Vorpel_CreatePulseWaveform(vi, ch.c_str())) &&
-                    Report("self-calibrate channel " + ch, Vorpel_SelfCalibration(vi, ch.c_str()));
+    const bool ok = Report("self-calibrate channel " + ch, Vorpel_SelfCalibration(vi, ch.c_str()));
     if (ok) {
-        std::fprintf(Out(), "stored in the card's calibration flash; it takes effect at the next open with reset\n");
+        std::fprintf(Out(),
+                     "stored in the card's calibration flash; it takes effect at the next device reset or "
+                     "external-calibration open\n");
     }
     return ok ? kExitOk : kExitFailed;
 }

@@ -86,7 +86,9 @@ const char* const kSelfCalHelp =
     "usage: vorpel selfcal [--channel N]\n"
     "Calibrates a channel against the card's own monitor ADC (six points in both\n"
     "ranges) and stores the result in the card's calibration flash; it takes effect at\n"
-    "the next open with reset. Opens with reset and builds a default pulse first.\n"
+    "the next device reset or external-calibration open (an open with reset loads the\n"
+    "outside meter's calibration instead). Needs no waveform; opens with reset first\n"
+    "and leaves the channel's relay off.\n"
     "  --channel N   0 or 1 (default 0)\n";
 
 const char* const kUpdateHelp =
