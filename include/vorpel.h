@@ -101,9 +101,11 @@
  *
  * Threads: every function may be called from any thread. Calls on one
  * session run one after the other (a call waits for the call in flight on
- * its session); calls on different sessions run side by side, so a long
- * download on one card holds up no call on another. Opens and closes may
- * come at any time: a close waits for the call in flight on its session, and
+ * its session). Sessions of one process opened on the same card (the same
+ * resource name, whatever its case) take turns too, since they share the
+ * card's control and relay words; an open waits for them as well. Sessions
+ * on different cards run side by side, so a long download on one card holds
+ * up no call on another. Opens and closes may come at any time: a close waits for the call in flight on its session, and
  * a call that was waiting on a session closed meanwhile returns
  * VORPEL_ERROR_DEVICE_NOT_FOUND. The last error belongs to the session, not
  * to the thread. Vorpel_LockSession and Vorpel_UnlockSession only check the
