@@ -191,7 +191,7 @@ extern "C" {
 typedef struct ArbLinePoint {
     ViReal64 Level;     /* volts at the load */
     ViReal64 Time;      /* seconds; see TimeMode */
-    ViUInt16 Marker;    /* pulse-switch state during the delta that starts here */
+    ViUInt16 Marker;    /* pulse-switch state (0 or 1) during the delta that starts here */
     ViUInt8 Unused[6];  /* not interpreted */
 } ArbLinePoint;
 
@@ -229,7 +229,7 @@ typedef char VorpelCheckWaveformPoints[(offsetof(ArbLineWaveform, Points) == 16)
 #define VORPEL_ATTR_OPERATION_MODE                  2008 /* integer 0..3, default 0; commit */
 #define VORPEL_ATTR_OUTPUT_MODE                     2009 /* integer, default 6003 (pulse); commit */
 #define VORPEL_ATTR_PULSE_TYPE                      2010 /* integer, default 6001 (single) */
-#define VORPEL_ATTR_SEQUENCE_COUNT                  2011 /* integer, default 1; commit */
+#define VORPEL_ATTR_SEQUENCE_COUNT                  2011 /* integer 0.., default 1; commit */
 #define VORPEL_ATTR_PULSE_COUNT                     2012 /* integer 1..1000000, default 1 */
 #define VORPEL_ATTR_RESERVED_2013                   2013 /* integer, default 1; not used */
 #define VORPEL_ATTR_SYNCHRONIZATION_MODE            2014 /* integer 6005..6008, default 0; commit */
@@ -516,8 +516,11 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstSt
  * as an ID outside VORPEL_ATTR_FIRST_ID..VORPEL_ATTR_LAST_ID does (both
  * recorded). Boolean and integer accessors may be mixed on 32-bit
  * attributes. Setting only stores, for each named channel, and marks the
- * value for the next commit; values are not range-checked here (the
- * waveform build and the commit check them). A new session, with or without
+ * value for the next commit. Two values are range-checked here, whichever
+ * setter stores them: VORPEL_ATTR_OPERATION_MODE outside 0..3 and a
+ * negative VORPEL_ATTR_SEQUENCE_COUNT return VORPEL_ERROR_INVALID_VALUE
+ * (recorded) and are stored for no channel; the waveform build and the
+ * commit check the others. A new session, with or without
  * reset, starts with every defined attribute at its default. None touches
  * the card. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViBoolean(ViSession vi, ViConstString channelName,
@@ -563,7 +566,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ImportAttributeConfigurationBuffer(ViSess
 /* Each Configure function stores its attributes for the named channels, in
  * the order of its arguments, and marks them for the next commit; only
  * Vorpel_ConfigureRelaySwitch touches the card. Values are not checked here
- * unless said: Vorpel_CreatePulseWaveform checks the pulse values and the
+ * unless said (the operation mode and the sequence count are, as the setters
+ * check them): Vorpel_CreatePulseWaveform checks the pulse values and the
  * commit the values with a register behind them. A failed store (-4003) is
  * recorded; the values stored before it stay stored. */
 
@@ -591,7 +595,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchNormal(ViSession vi, 
  * channels the session was opened with. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSynchronization(ViSession vi, ViBoolean first, ViBoolean second);
 /* VORPEL_ATTR_OPERATION_MODE, 0..3: the mode field of the channel's mode
- * register, written at commit. In mode 3 the commit downloads no pattern: it
+ * register, written at commit; another mode returns -4002 (recorded) and
+ * stores nothing. In mode 3 the commit downloads no pattern: it
  * sets only the output range and leaves the base level at
  * VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, uncalibrated (self-calibration uses it). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOperationMode(ViSession vi, ViConstString channelName,
@@ -606,7 +611,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputMode(ViSession vi, ViConst
  * acts as single. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseType(ViSession vi, ViConstString channelName, ViInt32 type);
 /* VORPEL_ATTR_SEQUENCE_COUNT: written to the channel's sequence-count
- * register at commit. */
+ * register at commit; a negative count returns -4002 (recorded) and stores
+ * nothing. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSequenceCount(ViSession vi, ViConstString channelName,
                                                              ViInt32 count);
 /* VORPEL_ATTR_PULSE_COUNT: how many times the pulse pattern repeats, 1..1000000;
@@ -688,14 +694,15 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CreatePulseWaveform(ViSession vi, ViConst
  * are volts at the load and seconds (see ArbLineWaveform): 2..1024 points,
  * point 0 at time 0, times on a 10 ns grid, every delta 20 ns..0.67108863 s.
  * Touches no register. Returns 0, -4019..-4025 for a waveform the card
- * cannot play, -5033 when the store is full, -4005 unless one channel is
- * named; null: -4002. On a failure nothing is stored and *handle is left as
+ * cannot play, -4002 for a level or time that is not a number or a marker
+ * other than 0 or 1, -5033 when the store is full, -4005 unless one channel
+ * is named; null: -4002. On a failure nothing is stored and *handle is left as
  * it was. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineWaveform(ViSession vi, ViConstString channelName,
                                                             const ArbLineWaveform *waveform, ViInt32 *handle);
 
 /* Makes stored waveforms the output of the one named channel: entry k plays
- * waveform handles[k], repeatCounts[k] times (0..2097151), one entry after
+ * waveform handles[k], repeatCounts[k] times (1..2097151), one entry after
  * the other; count 1..100 entries holding at most 1024 points in all (-4023
  * beyond). A count of 0 or less leaves the channel without a waveform.
  * -4004 for a count above 100 or for a handle that names no stored
