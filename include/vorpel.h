@@ -101,9 +101,11 @@
  *
  * Threads: every function may be called from any thread. Calls on one
  * session run one after the other (a call waits for the call in flight on
- * its session); calls on different sessions run side by side, so a long
- * download on one card holds up no call on another. Opens and closes may
- * come at any time: a close waits for the call in flight on its session, and
+ * its session). Sessions of one process opened on the same card (the same
+ * resource name, whatever its case) take turns too, since they share the
+ * card's control and relay words; an open waits for them as well. Sessions
+ * on different cards run side by side, so a long download on one card holds
+ * up no call on another. Opens and closes may come at any time: a close waits for the call in flight on its session, and
  * a call that was waiting on a session closed meanwhile returns
  * VORPEL_ERROR_DEVICE_NOT_FOUND. The last error belongs to the session, not
  * to the thread. Vorpel_LockSession and Vorpel_UnlockSession only check the
@@ -189,7 +191,7 @@ extern "C" {
 typedef struct ArbLinePoint {
     ViReal64 Level;     /* volts at the load */
     ViReal64 Time;      /* seconds; see TimeMode */
-    ViUInt16 Marker;    /* pulse-switch state during the delta that starts here */
+    ViUInt16 Marker;    /* pulse-switch state (0 or 1) during the delta that starts here */
     ViUInt8 Unused[6];  /* not interpreted */
 } ArbLinePoint;
 
@@ -227,7 +229,7 @@ typedef char VorpelCheckWaveformPoints[(offsetof(ArbLineWaveform, Points) == 16)
 #define VORPEL_ATTR_OPERATION_MODE                  2008 /* integer 0..3, default 0; commit */
 #define VORPEL_ATTR_OUTPUT_MODE                     2009 /* integer, default 6003 (pulse); commit */
 #define VORPEL_ATTR_PULSE_TYPE                      2010 /* integer, default 6001 (single) */
-#define VORPEL_ATTR_SEQUENCE_COUNT                  2011 /* integer, default 1; commit */
+#define VORPEL_ATTR_SEQUENCE_COUNT                  2011 /* integer 0.., default 1; commit */
 #define VORPEL_ATTR_PULSE_COUNT                     2012 /* integer 1..1000000, default 1 */
 #define VORPEL_ATTR_RESERVED_2013                   2013 /* integer, default 1; not used */
 #define VORPEL_ATTR_SYNCHRONIZATION_MODE            2014 /* integer 6005..6008, default 0; commit */
@@ -519,8 +521,11 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstSt
  * as an ID outside VORPEL_ATTR_FIRST_ID..VORPEL_ATTR_LAST_ID does (both
  * recorded). Boolean and integer accessors may be mixed on 32-bit
  * attributes. Setting only stores, for each named channel, and marks the
- * value for the next commit; values are not range-checked here (the
- * waveform build and the commit check them). A new session, with or without
+ * value for the next commit. Two values are range-checked here, whichever
+ * setter stores them: VORPEL_ATTR_OPERATION_MODE outside 0..3 and a
+ * negative VORPEL_ATTR_SEQUENCE_COUNT return VORPEL_ERROR_INVALID_VALUE
+ * (recorded) and are stored for no channel; the waveform build and the
+ * commit check the others. A new session, with or without
  * reset, starts with every defined attribute at its default. None touches
  * the card. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViBoolean(ViSession vi, ViConstString channelName,
@@ -566,7 +571,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ImportAttributeConfigurationBuffer(ViSess
 /* Each Configure function stores its attributes for the named channels, in
  * the order of its arguments, and marks them for the next commit; only
  * Vorpel_ConfigureRelaySwitch touches the card. Values are not checked here
- * unless said: Vorpel_CreatePulseWaveform checks the pulse values and the
+ * unless said (the operation mode and the sequence count are, as the setters
+ * check them): Vorpel_CreatePulseWaveform checks the pulse values and the
  * commit the values with a register behind them. A failed store (-4003) is
  * recorded; the values stored before it stay stored. */
 
@@ -594,10 +600,10 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchNormal(ViSession vi, 
  * channels the session was opened with. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSynchronization(ViSession vi, ViBoolean first, ViBoolean second);
 /* VORPEL_ATTR_OPERATION_MODE, 0..3: the mode field of the channel's mode
- * register, written at commit. In mode 3 the commit downloads no pattern: it
- * sets the output range and the base level the output holds to
- * VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, uncalibrated (self-calibration uses it).
- * Another mode is refused with -4002 and stores nothing. */
+ * register, written at commit; another mode returns -4002 (recorded) and
+ * stores nothing. In mode 3 the commit downloads no pattern: it sets the
+ * output range and the base level the output holds to
+ * VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, uncalibrated (self-calibration uses it). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOperationMode(ViSession vi, ViConstString channelName,
                                                              ViInt32 mode);
 /* VORPEL_ATTR_OUTPUT_MODE: VORPEL_VAL_OUTPUT_MODE_PULSE or
@@ -610,7 +616,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputMode(ViSession vi, ViConst
  * acts as single. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseType(ViSession vi, ViConstString channelName, ViInt32 type);
 /* VORPEL_ATTR_SEQUENCE_COUNT: written to the channel's sequence-count
- * register at commit. */
+ * register at commit; a negative count returns -4002 (recorded) and stores
+ * nothing. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSequenceCount(ViSession vi, ViConstString channelName,
                                                              ViInt32 count);
 /* VORPEL_ATTR_PULSE_COUNT: how many times the pulse pattern repeats, 1..1000000;
@@ -692,14 +699,15 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CreatePulseWaveform(ViSession vi, ViConst
  * are volts at the load and seconds (see ArbLineWaveform): 2..1024 points,
  * point 0 at time 0, times on a 10 ns grid, every delta 20 ns..0.67108863 s.
  * Touches no register. Returns 0, -4019..-4025 for a waveform the card
- * cannot play, -5033 when the store is full, -4005 unless one channel is
- * named; null: -4002. On a failure nothing is stored and *handle is left as
+ * cannot play, -4002 for a level or time that is not a number or a marker
+ * other than 0 or 1, -5033 when the store is full, -4005 unless one channel
+ * is named; null: -4002. On a failure nothing is stored and *handle is left as
  * it was. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineWaveform(ViSession vi, ViConstString channelName,
                                                             const ArbLineWaveform *waveform, ViInt32 *handle);
 
 /* Makes stored waveforms the output of the one named channel: entry k plays
- * waveform handles[k], repeatCounts[k] times (0..2097151), one entry after
+ * waveform handles[k], repeatCounts[k] times (1..2097151), one entry after
  * the other; count 1..100 entries holding at most 1024 points in all (-4023
  * beyond). A count of 0 or less leaves the channel without a waveform.
  * -4004 for a count above 100 or for a handle that names no stored

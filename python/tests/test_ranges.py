@@ -34,6 +34,9 @@ CASES = [
      "entries[0] repeats 4294967297", None),
     ("sequence-repeats-beyond-the-card", lambda ch, w: ch.sequence([(w, 1), (w, 2097152)]), WaveformError,
      "entries[1] repeats 2097152 is outside", None),
+    # an entry played 0 times plays nothing
+    ("sequence-repeats-zero", lambda ch, w: ch.sequence([(w, 1), (w, 0)]), WaveformError,
+     "entries[1] repeats 0 is outside 1..2097151", None),
     ("sequence-wrapped-handle", lambda ch, w: ch.sequence([(2**32, 1)]), WaveformError,
      "entries[0] waveform 4294967296", None),
     # a marker is 0 or 1; 65537 would be stored as 1, -1 as 65535
@@ -76,6 +79,9 @@ CASES = [
      _get("pulse_type")),
     ("operation-mode", _set("operation_mode", 4), WaveformError, "operation_mode 4 is outside 0..3",
      _get("operation_mode")),
+    # the card's sequence-count register is unsigned: -1 would never be done
+    ("negative-sequence-count", _set("sequence_count", -1), WaveformError,
+     "sequence_count -1 is outside 0..2147483647", _get("sequence_count")),
     ("synchronization-mode", _set("synchronization_mode", 3), WaveformError, "synchronization_mode 3 is not one of",
      _get("synchronization_mode")),
     # the pulse builders check every value before storing any
@@ -136,7 +142,7 @@ class RefusedValuesTest(support.ChannelCase):
         channel.sequence([(waveform.handle, 2097151)])
         self.assertEqual(channel.points(0)[0][2], 1)
         ends = [("output_enabled", 65535, True), ("pulse_switch_sync", 0, False), ("pulse_count", 1000000, 1000000),
-                ("sequence_count", -2**31, -2**31), ("output_impedance", 1e6, 1e6), ("output_impedance", 1, 1.0),
+                ("sequence_count", 2**31 - 1, 2**31 - 1), ("output_impedance", 1e6, 1e6), ("output_impedance", 1, 1.0),
                 ("pulse_period", 40e-9, 40e-9), ("pulse_period", 10, 10.0), ("primary_pulse_base_level", -40, -40.0),
                 ("primary_pulse_level", 40.0, 40.0), ("operation_mode", 3, 3), ("output_delay", 0, 0.0),
                 ("output_mode", vorpel.OutputMode.ALWG, vorpel.OutputMode.ALWG),

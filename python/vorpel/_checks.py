@@ -33,7 +33,7 @@ _C_RANGES = {
 # What the header gives for each kind of argument: the card's range and the
 # status it returns outside it.
 HANDLE = (0, 99, _c.VORPEL_ERROR_INVALID_PATTERN_INDEX)  # a stored waveform, a pattern
-REPEATS = (0, 2097151, _c.VORPEL_ERROR_INVALID_VALUE)  # how often a sequence entry plays
+REPEATS = (1, 2097151, _c.VORPEL_ERROR_INVALID_VALUE)  # how often a sequence entry plays
 PULSE_COUNT = (1, 1000000, _c.VORPEL_ERROR_COUNT_RANGE)
 MARKER = (0, 1, _c.VORPEL_ERROR_INVALID_VALUE)  # the pulse-switch state of a delta
 
@@ -155,6 +155,7 @@ LOAD = Range(0.0, 1e6, "ohm", above=True)
 OUTPUT_DELAY = Range(0.0, (2**32 - 1) * 5e-9, "s")  # a 32-bit count of 5 ns
 COUNT = Range(PULSE_COUNT[0], PULSE_COUNT[1], status=PULSE_COUNT[2])
 OPERATION_MODE = Range(0, 3)
+SEQUENCE_COUNT = Range(0, 2**31 - 1)  # the card's register is unsigned
 OUTPUT_MODES = Range(choices=(_c.VORPEL_VAL_OUTPUT_MODE_PULSE, _c.VORPEL_VAL_OUTPUT_MODE_ALWG))
 PULSE_TYPES = Range(choices=(_c.VORPEL_VAL_PULSE_TYPE_SINGLE, _c.VORPEL_VAL_PULSE_TYPE_DOUBLE))
 SYNCHRONIZATION_MODES = Range(choices=tuple(range(_c.VORPEL_VAL_SYNCHRONIZATION_MODE_0,

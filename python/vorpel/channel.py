@@ -103,7 +103,7 @@ class Channel(Strict):
     operation_mode = _Attribute(_c.VORPEL_ATTR_OPERATION_MODE, _INT, "Operation mode 0..3 (int); written at commit.", _checks.OPERATION_MODE)
     output_mode = _Attribute(_c.VORPEL_ATTR_OUTPUT_MODE, _INT, "OutputMode.PULSE or OutputMode.ALWG; written at commit.", _checks.OUTPUT_MODES, _c.OutputMode)
     pulse_type = _Attribute(_c.VORPEL_ATTR_PULSE_TYPE, _INT, "PulseType.SINGLE or PulseType.DOUBLE.", _checks.PULSE_TYPES, _c.PulseType)
-    sequence_count = _Attribute(_c.VORPEL_ATTR_SEQUENCE_COUNT, _INT, "Sequence count (int); written at commit.")
+    sequence_count = _Attribute(_c.VORPEL_ATTR_SEQUENCE_COUNT, _INT, "Sequence count, 0 or more (int); written at commit.", _checks.SEQUENCE_COUNT)
     pulse_count = _Attribute(_c.VORPEL_ATTR_PULSE_COUNT, _INT, "Times the pulse pattern repeats, 1..1000000 (int).", _checks.COUNT)
     synchronization_mode = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_MODE, _INT, "SynchronizationMode.MODE_0..MODE_3 (0 until set).", _checks.SYNCHRONIZATION_MODES, _c.SynchronizationMode)
     output_impedance = _Attribute(_c.VORPEL_ATTR_OUTPUT_IMPEDANCE, _REAL, "Load the levels are given at, ohms, more than 0 and at most 1e6 (1e6: open load).", _checks.LOAD)
@@ -216,7 +216,7 @@ class Channel(Strict):
     def sequence(self, entries):
         """Makes stored waveforms this channel's output: `entries` are
         (waveform, repeats) pairs, waveform a Waveform or its handle, repeats
-        0..2097151; 1..100 entries and at most 1024 points in all. Switches
+        1..2097151; 1..100 entries and at most 1024 points in all. Switches
         the channel to arbitrary-waveform output."""
         entries = list(entries)
         handles = (_api.ViInt32 * max(len(entries), 1))()

@@ -1,5 +1,6 @@
 #include "attributes/attribute_store.h"
 
+#include "attributes/attribute_ranges.h"
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
 #include "frame/session_table.h"
@@ -112,6 +113,9 @@ ViStatus SetAttribute(ViSession vi, const char* channelName, ViAttr attributeId,
     status = CheckAttributeType(*session, id, argument.real);
     if (status != VI_SUCCESS) {
         return RecordError(*session, status);
+    }
+    if (!WithinAttributeRange(id, argument)) {
+        return RecordError(*session, VORPEL_ERROR_INVALID_VALUE);
     }
     return StoreAttribute(*session, id, argument);
 }

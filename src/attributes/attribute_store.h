@@ -52,10 +52,12 @@ ViStatus LoadAttribute(const DriverSession& session, int attributeId, std::array
 // opened check (-4005, not recorded). *session is set on success.
 ViStatus EnterAttributeAccess(ViSession vi, const char* channelName, ViAttr attributeId, DriverSession** session);
 
-// The setter's body: call frame, ID and type checks, then StoreAttribute.
-// -4005 (not recorded) for an unknown handle or a channel the session did not
-// open; -4003 (recorded) for an ID outside 2001..2300 or a value of the wrong
-// width for the record.
+// The setter's body: call frame, ID, type and range checks, then
+// StoreAttribute. -4005 (not recorded) for an unknown handle or a channel the
+// session did not open; -4003 (recorded) for an ID outside 2001..2300 or a
+// value of the wrong width for the record; -4002 (recorded) for a value
+// outside the attribute's range (attribute_ranges.h). A refused value is
+// stored in no channel.
 ViStatus SetAttribute(ViSession vi, const char* channelName, ViAttr attributeId, AttributeArgument argument);
 
 }  // namespace vorpel

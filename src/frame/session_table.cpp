@@ -1,8 +1,11 @@
 #include "frame/session_table.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "platform/lock.h"
 
@@ -10,12 +13,21 @@ namespace vorpel {
 
 namespace {
 
-// A record with the lock that serializes the calls on it. Shared: a thread
-// waiting for the lock keeps the record alive even when an open reuses its
-// slot meanwhile.
+// The lock that serializes the calls of every session on one card.
+struct CardEntry {
+    platform::Lock lock;
+    std::atomic<int> waiters{0};
+};
+
+using Card = std::shared_ptr<CardEntry>;
+
+// A record with the lock that serializes the calls on it, and its card.
+// Shared: a thread waiting for the lock keeps the record (and the card
+// entry) alive even when an open reuses its slot meanwhile.
 struct SessionEntry {
     platform::Lock lock;
     std::atomic<int> waiters{0};
+    Card card;  // set before any other thread can see the record
     DriverSession record;
 };
 
@@ -28,18 +40,31 @@ std::array<Slot, kSessionSlots>& Slots() {
     return slots;
 }
 
-// Guards the slots and every record's handle: a handle changes only with
-// this lock and the record's own lock both held, so a lookup under this lock
-// alone sees a settled handle. Never held while waiting for a record.
+// The card entries by resource name in lower case. Only the records and the
+// calls holding or waiting for an entry keep it: one nobody holds any more is
+// dropped at the next open, so the index stays as small as the table.
+using CardIndex = std::map<std::string, std::weak_ptr<CardEntry>>;
+
+CardIndex& CardsByName() {
+    static CardIndex cards;
+    return cards;
+}
+
+// Guards the slots, every record's handle and the card index: a handle
+// changes only with this lock and the record's own lock both held, so a
+// lookup under this lock alone sees a settled handle. Never held while
+// waiting for a record or a card.
 platform::Lock& TableLock() {
     static platform::Lock lock;
     return lock;
 }
 
-// The records this thread holds in its current call, innermost last.
+// The records and cards this thread holds in its current call, innermost
+// last.
 struct Holdings {
     int depth = 0;
     std::vector<Slot> held;
+    std::vector<Card> cards;
 };
 
 Holdings& ThreadHoldings() {
@@ -57,7 +82,33 @@ Slot Lookup(ViSession vi) {
     return nullptr;
 }
 
-void Acquire(SessionEntry& entry) {
+// Resource names are compared without regard to case, as VISA compares them.
+std::string CardKey(const char* resourceName) {
+    std::string key = resourceName != nullptr ? resourceName : "";
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return key;
+}
+
+// The entry of the named card, made when no record or call holds one.
+Card CardNamed(const char* resourceName) {
+    std::string key = CardKey(resourceName);
+    std::lock_guard<platform::Lock> guard(TableLock());
+    CardIndex& cards = CardsByName();
+    std::erase_if(cards, [](const CardIndex::value_type& card) { return card.second.expired(); });
+    std::weak_ptr<CardEntry>& known = cards[std::move(key)];
+    Card card = known.lock();
+    if (!card) {
+        card = std::make_shared<CardEntry>();
+        known = card;
+    }
+    return card;
+}
+
+// Counts the thread as a waiter while it waits, so tests can see a call
+// stand still without timing it.
+template <typename Entry>
+void Acquire(Entry& entry) {
     if (entry.lock.try_lock()) {
         return;
     }
@@ -66,17 +117,33 @@ void Acquire(SessionEntry& entry) {
     entry.waiters.fetch_sub(1);
 }
 
+// Takes the card unless this thread holds it already. The caller has made
+// room for one more card in holdings.cards, so nothing here can fail between
+// listing the lock and taking it.
+void HoldCard(Holdings& holdings, const Card& card) {
+    if (std::find(holdings.cards.begin(), holdings.cards.end(), card) != holdings.cards.end()) {
+        return;
+    }
+    holdings.cards.push_back(card);
+    Acquire(*card);
+}
+
 }  // namespace
 
 CallScope::CallScope() {
     Holdings& holdings = ThreadHoldings();
     ++holdings.depth;
-    mark_ = holdings.held.size();
+    recordMark_ = holdings.held.size();
+    cardMark_ = holdings.cards.size();
 }
 
 CallScope::~CallScope() {
     Holdings& holdings = ThreadHoldings();
-    while (holdings.held.size() > mark_) {
+    while (holdings.cards.size() > cardMark_) {
+        holdings.cards.back()->lock.unlock();
+        holdings.cards.pop_back();
+    }
+    while (holdings.held.size() > recordMark_) {
         holdings.held.back()->lock.unlock();
         holdings.held.pop_back();
     }
@@ -88,6 +155,7 @@ DriverSession* FindSession(ViSession vi) {
         return nullptr;
     }
     Holdings& holdings = ThreadHoldings();
+    // A record this thread holds comes with its card, taken in the same call.
     for (const Slot& entry : holdings.held) {
         if (entry->record.vi == vi) {
             return &entry->record;
@@ -97,9 +165,10 @@ DriverSession* FindSession(ViSession vi) {
     if (!entry || holdings.depth == 0) {
         return entry ? &entry->record : nullptr;
     }
-    // Listed before it is locked: a failed allocation must not leave a lock
-    // that no scope knows to release.
+    // Listed before they are locked: a failed allocation must not leave a
+    // lock that no scope knows to release.
     holdings.held.push_back(entry);
+    holdings.cards.reserve(holdings.cards.size() + 1);
     Acquire(*entry);
     // Closed while this thread waited: the handle names nothing any more.
     if (entry->record.vi != vi) {
@@ -107,6 +176,7 @@ DriverSession* FindSession(ViSession vi) {
         holdings.held.pop_back();
         return nullptr;
     }
+    HoldCard(holdings, entry->card);
     return &entry->record;
 }
 
@@ -120,13 +190,15 @@ bool ClosedRecordInTable() {
     return false;
 }
 
-DriverSession* RegisterSession(ViSession vi) {
+DriverSession* RegisterSession(ViSession vi, const char* resourceName) {
     auto entry = std::make_shared<SessionEntry>();
     entry->record.vi = vi;
+    entry->card = CardNamed(resourceName);
     Holdings& holdings = ThreadHoldings();
     const bool inCall = holdings.depth > 0;
     if (inCall) {
         holdings.held.push_back(entry);
+        holdings.cards.reserve(holdings.cards.size() + 1);
         entry->lock.lock();  // before any other thread can see the record
     }
     Slot replaced;  // a closed record, let go of after the table lock
@@ -148,6 +220,11 @@ DriverSession* RegisterSession(ViSession vi) {
             holdings.held.pop_back();
         }
         return nullptr;
+    }
+    // Only now that the open will go ahead does it wait for the card: other
+    // threads that find the record meanwhile wait for it, not for the card.
+    if (inCall) {
+        HoldCard(holdings, entry->card);
     }
     return &entry->record;
 }
@@ -173,11 +250,17 @@ int CallsWaitingFor(ViSession vi) {
     return entry ? entry->waiters.load() : 0;
 }
 
+int CallsWaitingForCardOf(ViSession vi) {
+    const Slot entry = vi == 0 ? nullptr : Lookup(vi);
+    return entry ? entry->card->waiters.load() : 0;
+}
+
 void ResetSessionTableForTesting() {
     std::lock_guard<platform::Lock> guard(TableLock());
     for (Slot& slot : Slots()) {
         slot.reset();
     }
+    CardsByName().clear();
 }
 
 }  // namespace vorpel

@@ -46,12 +46,13 @@ void TakeResourceManager(DriverSession& record, ViSession resourceManager) {
     record.resourceManager = resourceManager;
 }
 
-// A fresh record for the handle, named and with its open-time list; nullptr
-// when the table is full or memory ran out, with nothing left registered.
+// A fresh record for the handle, named and with its open-time list, held
+// with its card's lock for the rest of the open; nullptr when the table is
+// full or memory ran out, with nothing left registered.
 DriverSession* RegisterNewRecord(ViSession vi, ViConstRsrc resourceName, ViConstString channelName) {
     DriverSession* record = nullptr;
     try {
-        record = RegisterSession(vi);
+        record = RegisterSession(vi, resourceName);
         if (record != nullptr && channelName != nullptr) {
             record->openChannelList = std::string(channelName);
         }

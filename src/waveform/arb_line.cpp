@@ -17,16 +17,34 @@ constexpr double kMinDelta = 20e-9;
 constexpr double kMaxDelta = 0.67108863;  // the card's longest delta
 constexpr double kShortWaveform = 100e-9;
 constexpr double kShortWaveformMaxSwing = 20.0;
-constexpr int32_t kMaxRepeatCount = 0x1FFFFF;
+
+// Values of the caller's waveform and sequence that go into a field of the
+// card's words as they are, with the range that field can take.
+struct FieldRange {
+    int32_t lowest;
+    int32_t highest;
+
+    constexpr bool Holds(int32_t value) const { return value >= lowest && value <= highest; }
+};
+
+// A point's marker is the pulse-switch bit of its delta word; the first one
+// also goes into the output relay word as it is, where any other value
+// would set relay bits nobody asked for.
+constexpr FieldRange kMarkerRange = {0, 1};
+// The card counts a pattern's plays in 21 bits: a negative count would read
+// as about two million plays and a larger one would wrap; 0 plays nothing,
+// as a pulse count of 0 would.
+constexpr FieldRange kRepeatRange = {1, 0x1FFFFF};
 
 bool InTable(int32_t index) { return index >= 0 && index < kPatternTableSize; }
 
 // The points the checks read: all valid ones, or only point 0 when the count
 // itself is out of range (the count check refuses the waveform then).
-bool PointsFinite(const ArbLineWaveform& waveform) {
+bool PointsUsable(const ArbLineWaveform& waveform) {
     const int count = (waveform.PointCount >= 2 && waveform.PointCount <= kMaxPoints) ? waveform.PointCount : 1;
     for (int j = 0; j < count; ++j) {
-        if (!std::isfinite(waveform.Points[j].Level) || !std::isfinite(waveform.Points[j].Time)) {
+        const ArbLinePoint& point = waveform.Points[j];
+        if (!std::isfinite(point.Level) || !std::isfinite(point.Time) || !kMarkerRange.Holds(point.Marker)) {
             return false;
         }
     }
@@ -66,10 +84,8 @@ ViStatus BuildSequencePatterns(ChannelContext& channel, const int32_t* handles, 
     if (handles == nullptr || repeats == nullptr || !std::isfinite(impedance)) {
         return VORPEL_ERROR_INVALID_VALUE;
     }
-    // The card counts a pattern's plays in 21 bits: a negative count would
-    // read as about two million plays and a larger one would wrap.
     for (int32_t k = 0; k < count; ++k) {
-        if (repeats[k] < 0 || repeats[k] > kMaxRepeatCount) {
+        if (!kRepeatRange.Holds(repeats[k])) {
             return VORPEL_ERROR_INVALID_VALUE;
         }
     }
@@ -115,7 +131,7 @@ ViStatus BuildSequencePatterns(ChannelContext& channel, const int32_t* handles, 
 }  // namespace
 
 ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedance) {
-    if (!std::isfinite(impedance) || !PointsFinite(waveform)) {
+    if (!std::isfinite(impedance) || !PointsUsable(waveform)) {
         return VORPEL_ERROR_INVALID_VALUE;
     }
     if (!ImpedanceInRange(impedance)) {

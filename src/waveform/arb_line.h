@@ -16,13 +16,14 @@ inline double OutputImpedance(const ChannelContext& channel) {
 }
 
 // The checks of a caller waveform, in their order: -4002 a non-finite
-// impedance or point, -4021 impedance out of range, -4020 point 0 not at time
-// 0, -4023 point count outside 2..1024, then per delta -4019 off the 10 ns
-// grid, -4020 backwards, -4025 shorter than 20 ns, longer than 0.67108863 s
-// or steeper than 0.8 V/ns open circuit; -4022 a level beyond +-40.002 V open
-// circuit; -4024 more than 20 V open-circuit swing within 100 ns. A waveform
-// with TimeMode other than 0 is checked on its delta durations, one with
-// LevelMode other than 0 on the levels its increments reach.
+// impedance or point, or a point whose marker is neither 0 nor 1; -4021
+// impedance out of range, -4020 point 0 not at time 0, -4023 point count
+// outside 2..1024, then per delta -4019 off the 10 ns grid, -4020 backwards,
+// -4025 shorter than 20 ns, longer than 0.67108863 s or steeper than
+// 0.8 V/ns open circuit; -4022 a level beyond +-40.002 V open circuit; -4024
+// more than 20 V open-circuit swing within 100 ns. A waveform with TimeMode
+// other than 0 is checked on its delta durations, one with LevelMode other
+// than 0 on the levels its increments reach.
 ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedance);
 
 // Checks the waveform and copies it into the lowest free slot, whose index
@@ -35,7 +36,7 @@ ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& wavefo
 // A count of 0 or less empties the sequence (PatternCount takes the count).
 // -4004 for a count above 100 (no pattern touched) or for a handle that
 // names no stored waveform (every pattern cleared); -4002 for a null array,
-// a non-finite impedance or a repeat count outside 0..2097151 (no pattern
+// a non-finite impedance or a repeat count outside 1..2097151 (no pattern
 // touched); -4023 when the entries hold more than 1024 points. Every failure
 // leaves the channel with no waveform to commit (PatternCount 0) and the
 // output range it had.

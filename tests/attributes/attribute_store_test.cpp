@@ -1,11 +1,14 @@
 // The typed accessors: ID bounds, one value per selected channel in channel
-// order, dirty flags, the aliases, width checks, type tags and bad pointers.
+// order, dirty flags, the aliases, width checks, type tags, bad pointers and
+// the values the card's registers cannot hold.
 #include "attributes/attribute_store.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cstring>
+#include <functional>
 
 #include "frame/session_table.h"
 #include "support/sim_fixture.h"
@@ -189,6 +192,62 @@ TEST_F(AttributeStoreTest, UnknownHandleAndUnopenedChannelAreRefusedWithoutRecor
         << "a refused call stores on no channel";
     EXPECT_EQ(value, kUntouched);
     EXPECT_EQ(other->lastErrorCode, VORPEL_ERROR_COUNT_RANGE);
+}
+
+// The operation mode is a two-bit field beside the arbitrary-waveform bit and
+// the sequence count an unsigned register: a value outside them is refused
+// as it is stored, through every setter and the Configure functions alike,
+// on both channels of the list; nothing is stored, and the next commit
+// leaves the card's registers as they were.
+TEST_F(AttributeStoreTest, ValuesTheCardsRegistersCannotHoldAreRefusedBeforeTheyAreStored) {
+    // The registers as the card defines them, channel 0 then channel 1.
+    constexpr uint32_t kModeRegisters[2] = {0x60002C, 0x600044};
+    constexpr uint32_t kSequenceCountRegisters[2] = {0x600034, 0x60004C};
+    constexpr ViInt32 kMode = 2;
+    constexpr ViInt32 kSequenceCount = 5;
+    using Store = std::function<ViStatus(ViSession)>;
+    const struct {
+        const char* name;
+        Store store;
+    } refused[] = {
+        {"mode 7, Int32 setter",
+         [](ViSession s) { return Vorpel_SetAttributeViInt32(s, "", VORPEL_ATTR_OPERATION_MODE, 7); }},
+        {"mode 4, Configure", [](ViSession s) { return Vorpel_ConfigureOperationMode(s, "", 4); }},
+        {"mode -1, Configure", [](ViSession s) { return Vorpel_ConfigureOperationMode(s, "", -1); }},
+        {"mode 7, Boolean setter",
+         [](ViSession s) { return Vorpel_SetAttributeViBoolean(s, "", VORPEL_ATTR_OPERATION_MODE, 7); }},
+        {"mode 0x80000000, Session setter",
+         [](ViSession s) { return Vorpel_SetAttributeViSession(s, "", VORPEL_ATTR_OPERATION_MODE, 0x80000000u); }},
+        {"sequence count -1, Int32 setter",
+         [](ViSession s) { return Vorpel_SetAttributeViInt32(s, "", VORPEL_ATTR_SEQUENCE_COUNT, -1); }},
+        {"sequence count -1, Configure", [](ViSession s) { return Vorpel_ConfigureSequenceCount(s, "", -1); }},
+        {"sequence count INT_MIN, Configure",
+         [](ViSession s) { return Vorpel_ConfigureSequenceCount(s, "", INT_MIN); }},
+        {"sequence count 0xFFFFFFFF, Session setter",
+         [](ViSession s) { return Vorpel_SetAttributeViSession(s, "", VORPEL_ATTR_SEQUENCE_COUNT, 0xFFFFFFFFu); }},
+    };
+    ASSERT_EQ(Vorpel_ConfigureOperationMode(vi, "", kMode), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_ConfigureSequenceCount(vi, "", kSequenceCount), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_CreatePulseWaveform(vi, ""), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_CommitWithChannels(vi, ""), VI_SUCCESS);
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const AttributeRecords before[2] = {Channel(0).attributes, Channel(1).attributes};
+        session->lastErrorCode = VI_SUCCESS;
+        visa.ClearTrace();
+        EXPECT_EQ(c.store(vi), VORPEL_ERROR_INVALID_VALUE);
+        EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_INVALID_VALUE);
+        EXPECT_TRUE(Channel(0).attributes == before[0]) << "channel 0 stored something";
+        EXPECT_TRUE(Channel(1).attributes == before[1]) << "channel 1 stored something";
+        EXPECT_TRUE(RegisterTrace().empty()) << "a refused store touched the card";
+
+        ASSERT_EQ(Vorpel_CommitWithChannels(vi, ""), VI_SUCCESS);
+        for (int channel = 0; channel < 2; ++channel) {
+            EXPECT_EQ(card.Read(kModeRegisters[channel]), static_cast<uint32_t>(kMode)) << "channel " << channel;
+            EXPECT_EQ(card.Read(kSequenceCountRegisters[channel]), static_cast<uint32_t>(kSequenceCount))
+                << "channel " << channel;
+        }
+    }
 }
 
 }  // namespace

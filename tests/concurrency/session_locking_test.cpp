@@ -22,6 +22,8 @@ namespace vorpel {
 namespace {
 
 constexpr const char* kResource = "PXI0::10::INSTR";
+// A second card: sessions on one card take turns on it (card_locking_test).
+constexpr const char* kOtherCard = "PXI0::11::INSTR";
 // Long enough that only a call that can never finish runs into it.
 constexpr auto kDeadlockGuard = std::chrono::seconds(60);
 
@@ -29,6 +31,7 @@ class SessionLocking : public ::testing::Test {
 protected:
     SessionLocking() {
         visa.AddCard(kResource);
+        visa.AddCard(kOtherCard);
         ResetSessionTableForTesting();
         platform::SetTraceSinkForTesting([](std::string_view) {});
     }
@@ -37,9 +40,9 @@ protected:
         ResetSessionTableForTesting();
     }
 
-    ViSession Open(const char* list = "") {
+    ViSession Open(const char* list = "", const char* resource = kResource) {
         ViSession vi = 0;
-        EXPECT_EQ(Vorpel_InitializeWithChannels(const_cast<ViRsrc>(kResource), list, VI_FALSE, 0, &vi), VI_SUCCESS);
+        EXPECT_EQ(Vorpel_InitializeWithChannels(const_cast<ViRsrc>(resource), list, VI_FALSE, 0, &vi), VI_SUCCESS);
         return vi;
     }
 
@@ -117,9 +120,9 @@ TEST_F(SessionLocking, ACallWaitingOnASessionThatIsClosedMeanwhileFindsNoSession
     EXPECT_EQ(value[1], -2);
 }
 
-TEST_F(SessionLocking, ALongCallOnOneSessionHoldsUpNoCallOnAnother) {
+TEST_F(SessionLocking, ALongCallOnOneSessionHoldsUpNoCallOnASessionOfAnotherCard) {
     const ViSession busy = Open();
-    const ViSession other = Open();
+    const ViSession other = Open("", kOtherCard);
     ASSERT_EQ(Vorpel_CreatePulseWaveform(busy, "0"), VI_SUCCESS);
     gate.Hold(busy);
     std::future<ViStatus> commit =

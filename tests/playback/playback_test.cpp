@@ -277,7 +277,7 @@ TEST_F(PlaybackProperty, RandomSequencesPlayAsStored) {
             }
             waveforms.push_back(waveform);
             handles.push_back(handle);
-            repeats.push_back(Pick(0, 4));
+            repeats.push_back(Pick(1, 4));
         }
         if (handles.empty()) {
             continue;

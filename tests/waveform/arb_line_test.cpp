@@ -71,6 +71,17 @@ TEST(ValidateArbLineWaveform, Table) {
         {"NaN impedance", Waveform({{0, 0}, {20 * kNs, 0}}), kNaN, VORPEL_ERROR_INVALID_VALUE},
         {"NaN beyond the point count is not read", WithCount(Waveform({{0, 0}, {20 * kNs, 0}, {kNaN, kNaN}}), 2), kOpen,
          VI_SUCCESS},
+        // A marker is one bit of the card's words; the first also lands in
+        // the relay word as it is.
+        {"markers 0 and 1", Waveform({{0, 0, 0}, {20 * kNs, 0, 1}}), kOpen, VI_SUCCESS},
+        {"marker 2", Waveform({{0, 0, 1}, {20 * kNs, 0, 2}}), kOpen, VORPEL_ERROR_INVALID_VALUE},
+        {"marker 0x102 on point 0", Waveform({{0, 0, 0x102}, {20 * kNs, 0}}), kOpen, VORPEL_ERROR_INVALID_VALUE},
+        {"marker 0xFFFF on a middle point", Waveform({{0, 0}, {20 * kNs, 0, 0xFFFF}, {40 * kNs, 0}}), kOpen,
+         VORPEL_ERROR_INVALID_VALUE},
+        {"a marker is checked before the impedance", Waveform({{0, 0, 3}, {20 * kNs, 0}}), 0.0,
+         VORPEL_ERROR_INVALID_VALUE},
+        {"a marker beyond the point count is not read",
+         WithCount(Waveform({{0, 0}, {20 * kNs, 0}, {40 * kNs, 0, 0x102}}), 2), kOpen, VI_SUCCESS},
         // Durations and increments are checked on what the card will play.
         {"durations of 20 ns", Waveform({{0, 0}, {20 * kNs, 0}, {20 * kNs, 0}}, 0, 1), kOpen, VI_SUCCESS},
         {"a 10 ns duration", Waveform({{0, 0}, {20 * kNs, 0}, {10 * kNs, 0}}, 0, 1), kOpen,
@@ -264,7 +275,8 @@ TEST_F(ArbLineSequenceTest, CountsOutsideTheTableAndNullArrays) {
 
     // 100 entries is the whole table.
     const std::vector<int32_t> hundred(100, a);
-    ASSERT_EQ(BuildArbLineSequence(*channel, hundred.data(), hundred.data(), 100), VI_SUCCESS);
+    const std::vector<int32_t> once(100, 1);
+    ASSERT_EQ(BuildArbLineSequence(*channel, hundred.data(), once.data(), 100), VI_SUCCESS);
     EXPECT_EQ(channel->PatternCount, 100);
     EXPECT_EQ(channel->patterns[99].DeltaTotal, 100);
 
@@ -280,8 +292,9 @@ TEST_F(ArbLineSequenceTest, CountsOutsideTheTableAndNullArrays) {
 TEST_F(ArbLineSequenceTest, RepeatCountsBeyondTheFieldAreRefusedFirst) {
     const int32_t a = Store(FlatWaveform(2));
     // The card counts plays in 21 bits: -1 would play 2097151 times, 2^21
-    // would play no time at all.
-    for (const std::vector<int32_t>& repeats : {std::vector<int32_t>{-1, 1}, std::vector<int32_t>{0x200000, 1}}) {
+    // would play no time at all, and so would 0.
+    for (const std::vector<int32_t>& repeats :
+         {std::vector<int32_t>{-1, 1}, std::vector<int32_t>{0x200000, 1}, std::vector<int32_t>{0, 1}}) {
         ASSERT_EQ(Build({a}, {3}), VI_SUCCESS);
         // A removed handle after a bad repeat: the repeat is refused first,
         // so the patterns survive.
@@ -290,7 +303,7 @@ TEST_F(ArbLineSequenceTest, RepeatCountsBeyondTheFieldAreRefusedFirst) {
         EXPECT_EQ(channel->patterns[0].RepeatCount, 3);
         EXPECT_EQ(channel->patterns[0].Waveform.PointCount, 2);
     }
-    EXPECT_EQ(Build({a, a}, {0x1FFFFF, 0}), VI_SUCCESS);
+    EXPECT_EQ(Build({a, a}, {0x1FFFFF, 1}), VI_SUCCESS);
     EXPECT_EQ(channel->patterns[0].RepeatCount, 0x1FFFFF);
 }
 

@@ -2,9 +2,12 @@
 // rule, caller pointers and indices, and the last error they leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "frame/session_table.h"
 #include "support/sim_fixture.h"
@@ -156,8 +159,9 @@ TEST_F(WaveformExports, StoreSequenceRemoveAndReadBack) {
 TEST_F(WaveformExports, CallerPointersAndIndicesNeverReachOutsideTheTables) {
     const ArbLineWaveform waveform = FlatWaveform(2);
     ViInt32 handle = 0;
+    const ViInt32 once = 1;
     ASSERT_EQ(Vorpel_CreateArbLineWaveform(vi, "0", &waveform, &handle), VI_SUCCESS);
-    ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "0", &handle, &handle, 1), VI_SUCCESS);
+    ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "0", &handle, &once, 1), VI_SUCCESS);
 
     struct Case {
         const char* name;
@@ -213,7 +217,7 @@ TEST_F(WaveformExports, CallerPointersAndIndicesNeverReachOutsideTheTables) {
          VORPEL_ERROR_INVALID_VALUE},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "0", &handle, &handle, 1), VI_SUCCESS);
+        ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "0", &handle, &once, 1), VI_SUCCESS);
         session->lastErrorCode = 0;
         auto out = Scribbled();
         EXPECT_EQ(c.call(vi, out.get()), c.status) << c.name;
@@ -235,6 +239,72 @@ TEST_F(WaveformExports, FullStoreIsAFailureTheCallerSees) {
     EXPECT_EQ(Vorpel_CreateArbLineWaveform(vi, "0", &waveform, &handle), VORPEL_ERROR_VISA_ALLOC);
     EXPECT_EQ(handle, -7);
     EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_ALLOC);
+}
+
+// A marker is one bit of the card's delta word, and the first one goes into
+// the relay word as it is; a repeat count of 0 plays nothing. Both are
+// refused before anything changes: the store keeps what it held, the
+// channel's patterns are not touched, the call reaches no register, and the
+// card is never sent a relay word with bits nobody asked for.
+TEST_F(WaveformExports, MarkersAndRepeatCountsTheCardCannotTakeAreRefusedBeforeAnythingChanges) {
+    constexpr uint32_t kRelayWord0 = 0x50008;  // channel 0's, as the card defines it
+    // Between the switch byte and the strobe bit the driver sets nothing.
+    constexpr uint32_t kStrayRelayBits = 0x7FFFFF00u;
+    const ArbLineWaveform good = FlatWaveform(3, 1.0);
+    ViInt32 kept = -1;
+    ASSERT_EQ(Vorpel_CreateArbLineWaveform(vi, "0", &good, &kept), VI_SUCCESS);
+    const ViInt32 twice = 2;
+    const struct {
+        const char* name;
+        int point;  // the point whose marker is set
+        uint16_t marker;
+        ViInt32 repeat;  // the new waveform's, first in the sequence when it is stored
+        bool refusedAtStore;
+    } refused[] = {
+        {"marker 2 on point 0", 0, 2, 1, true},
+        {"marker 0x102 on point 0", 0, 0x102, 1, true},
+        {"marker 0xFFFF on the last point", 2, 0xFFFF, 1, true},
+        {"repeat count 0", 0, 1, 0, false},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Vorpel_CreateArbLineSequence(vi, "0", &kept, &twice, 1), VI_SUCCESS);
+        session->lastErrorCode = VI_SUCCESS;
+        visa.ClearTrace();
+
+        ArbLineWaveform asked = good;
+        asked.Points[c.point].Marker = c.marker;
+        ViInt32 handle = -7;
+        ViStatus status = Vorpel_CreateArbLineWaveform(vi, "0", &asked, &handle);
+        if (status == VI_SUCCESS) {
+            const ViInt32 handles[] = {handle, kept};
+            const ViInt32 repeats[] = {c.repeat, 1};
+            status = Vorpel_CreateArbLineSequence(vi, "0", handles, repeats, 2);
+        }
+        EXPECT_EQ(status, VORPEL_ERROR_INVALID_VALUE);
+        EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_INVALID_VALUE);
+        EXPECT_EQ(Channel(0).patterns[0].RepeatCount, 2) << "no pattern touched";
+        EXPECT_EQ(Channel(0).patterns[1].Waveform.PointCount, 0) << "no pattern touched";
+        EXPECT_TRUE(RegisterTrace().empty()) << "a refused waveform call touched the card";
+        if (c.refusedAtStore) {
+            EXPECT_EQ(handle, -7);
+            EXPECT_EQ(Channel(0).arbLineStore[1].handle, kFreeSlot) << "nothing stored";
+            EXPECT_EQ(Channel(0).PatternCount, 1) << "the sequence built before stays";
+            ASSERT_EQ(Vorpel_CommitWithChannels(vi, "0"), VI_SUCCESS);
+            const std::optional<uint32_t> relay = card.LastWritten(kRelayWord0);
+            ASSERT_TRUE(relay.has_value());
+            EXPECT_EQ(*relay & kStrayRelayBits, 0u) << std::hex << "relay word 0x" << *relay;
+        } else {
+            // A refused sequence leaves nothing to commit, as every refused
+            // build does, so the commit refuses before it writes.
+            EXPECT_EQ(Channel(0).PatternCount, 0);
+            EXPECT_EQ(Vorpel_CommitWithChannels(vi, "0"), VORPEL_ERROR_NO_WAVEFORM);
+            const std::vector<sim::TraceEntry> trace = RegisterTrace();
+            EXPECT_TRUE(std::none_of(trace.begin(), trace.end(),
+                                     [](const sim::TraceEntry& entry) { return entry.call == sim::Call::Out32; }));
+        }
+        ASSERT_EQ(Vorpel_RemoveArbLineWaveform(vi, "0", &handle, handle >= 0 ? 1 : 0), VI_SUCCESS);
+    }
 }
 
 }  // namespace
