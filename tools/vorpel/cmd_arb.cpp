@@ -132,13 +132,10 @@ int RunArb(Context& context) {
         return kExitFailed;
     }
     if (interrupts) {
-        switch (StartAndWait(context, vi, static_cast<int>(channel), seconds, &*interrupts)) {
-            case WaitEnd::Done:
-                break;
-            case WaitEnd::Failed:
-                return kExitFailed;
-            case WaitEnd::Interrupted:
-                return kExitInterrupted;
+        if (const int ended =
+                ExitStatusAfter(StartAndWait(context, vi, static_cast<int>(channel), seconds, &*interrupts));
+            ended != kExitOk) {
+            return ended;
         }
     }
     PlotCaption caption;

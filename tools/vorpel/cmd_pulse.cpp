@@ -113,14 +113,10 @@ int RunPulse(Context& context) {
         return kExitFailed;
     }
     if (interrupts) {
-        switch (StartAndWait(context, vi, request.channel, request.period * static_cast<double>(request.count),
-                             &*interrupts)) {
-            case WaitEnd::Done:
-                break;
-            case WaitEnd::Failed:
-                return kExitFailed;
-            case WaitEnd::Interrupted:
-                return kExitInterrupted;
+        const double seconds = request.period * static_cast<double>(request.count);
+        if (const int ended = ExitStatusAfter(StartAndWait(context, vi, request.channel, seconds, &*interrupts));
+            ended != kExitOk) {
+            return ended;
         }
     }
     PlotCaption caption;

@@ -134,4 +134,16 @@ WaitEnd StartAndWait(const Context& context, ViSession vi, int channel, double e
     return WaitEnd::Done;
 }
 
+int ExitStatusAfter(WaitEnd end) {
+    switch (end) {
+        case WaitEnd::Done:
+            return kExitOk;
+        case WaitEnd::Failed:
+            return kExitFailed;
+        case WaitEnd::Interrupted:
+            return kExitInterrupted;
+    }
+    return kExitFailed;
+}
+
 }  // namespace vorpel::tool

@@ -36,6 +36,10 @@ enum class WaitEnd {
 WaitEnd StartAndWait(const Context& context, ViSession vi, int channel, double expected,
                      const InterruptWatch* interrupts = nullptr);
 
+// The exit status a command ends with after such a wait, kExitOk when it
+// goes on.
+int ExitStatusAfter(WaitEnd end);
+
 // One warning line before a command builds in a session opened without
 // reset: such a session starts from zero-filled records (no calibration
 // loaded, no waveform slot free), so what it builds and downloads plays
