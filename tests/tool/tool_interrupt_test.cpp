@@ -106,8 +106,9 @@ public:
         if (pid_ == 0) {
             // Whatever the test runner was started with, the tool starts as
             // from a terminal: both signals at their defaults, none blocked.
-            signal(SIGINT, SIG_DFL);
-            signal(SIGTERM, SIG_DFL);
+            for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+                signal(number, SIG_DFL);
+            }
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -155,6 +156,13 @@ public:
 
     void Signal(int number) { kill(pid_, number); }
 
+    // Closes the pipe's reading end, as a reader that has gone away (tee
+    // ended by the same Ctrl-C) does.
+    void CloseOutput() {
+        close(out_);
+        out_ = -1;
+    }
+
     // Waits for the end (SIGKILL after the watchdog).
     Ending Wait() {
         const auto deadline = Clock::now() + kWatchdog;
@@ -178,8 +186,12 @@ public:
     const std::string& Output() const { return output_; }
 
 private:
-    // False once the pipe is at its end.
+    // False once the pipe is at its end (or closed here).
     bool ReadSome(int waitMs) {
+        if (out_ < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+            return false;
+        }
         pollfd ready{out_, POLLIN, 0};
         if (poll(&ready, 1, waitMs) <= 0) {
             return true;
@@ -238,22 +250,27 @@ private:
 
 // A run that waits for the card to finish: stopped, it stops waiting,
 // closes its session (so the simulated card saves what it plays), says how
-// to stop the output and ends with 130. The next run finds it playing.
+// to stop the output and ends with 130. The next run finds it playing. So
+// too when the terminal closes (SIGHUP), and when the reader of its output
+// has gone with the same Ctrl-C (its message then fails, but the run still
+// closes its session).
 TEST(ToolInterruptTest, StoppedWhileWaitingTheOutputPlaysOn) {
+    const std::vector<std::string> train = {"--period", "1s", "--width", "500ms", "--count", "60", "--run"};
+    const auto pulse = [&train](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "pulse");
+        arguments.insert(arguments.end(), train.begin(), train.end());
+        return arguments;
+    };
     const struct {
         const char* name;
         int signal;
         std::vector<std::string> arguments;
-        const char* stopHint;
+        const char* stopHint;  // nullptr: the reader is gone before the signal
     } cases[] = {
-        {"pulse, SIGINT",
-         SIGINT,
-         {"pulse", "--channel", "1", "--period", "1s", "--width", "500ms", "--count", "60", "--run"},
-         "vorpel pulse --abort --channel 1"},
-        {"pulse, SIGTERM",
-         SIGTERM,
-         {"pulse", "--period", "1s", "--width", "500ms", "--count", "60", "--run"},
-         "vorpel pulse --abort --channel 0"},
+        {"pulse, SIGINT", SIGINT, pulse({"--channel", "1"}), "vorpel pulse --abort --channel 1"},
+        {"pulse, SIGTERM", SIGTERM, pulse({}), "vorpel pulse --abort --channel 0"},
+        {"pulse, SIGHUP", SIGHUP, pulse({}), "vorpel pulse --abort --channel 0"},
+        {"pulse, SIGINT, reader gone", SIGINT, pulse({}), nullptr},
         {"arb, SIGINT", SIGINT, {"arb", "--repeat", "100", "--run", "WAVE"}, "vorpel pulse --abort --channel 0"},
     };
     for (const auto& c : cases) {
@@ -268,12 +285,17 @@ TEST(ToolInterruptTest, StoppedWhileWaitingTheOutputPlaysOn) {
         ToolProcess tool(sandbox, arguments);
         ASSERT_TRUE(tool.WaitFor("start channel ")) << tool.Output();
         ASSERT_TRUE(tool.StillRunsAfter(std::chrono::milliseconds(300))) << tool.Output();
+        if (c.stopHint == nullptr) {
+            tool.CloseOutput();
+        }
         tool.Signal(c.signal);
         const Ending ending = tool.Wait();
         EXPECT_EQ(ending.exit, 130) << "ended by signal " << ending.signal << "\n" << tool.Output();
-        EXPECT_TRUE(Has(tool.Output(), "still playing")) << tool.Output();
-        EXPECT_TRUE(Has(tool.Output(), c.stopHint)) << tool.Output();
-        EXPECT_FALSE(Has(tool.Output(), "error")) << tool.Output();
+        if (c.stopHint != nullptr) {
+            EXPECT_TRUE(Has(tool.Output(), "still playing")) << tool.Output();
+            EXPECT_TRUE(Has(tool.Output(), c.stopHint)) << tool.Output();
+            EXPECT_FALSE(Has(tool.Output(), "error")) << tool.Output();
+        }
 
         const Finished info = RunToEnd(sandbox, {"info"});
         EXPECT_EQ(info.ending.exit, 0) << info.output;
@@ -312,13 +334,18 @@ TEST(ToolInterruptTest, AnUpdateGoesOnThroughSignalsAndLeavesNoTemporaryFile) {
     std::ofstream(image, std::ios::binary) << std::string(1024, '\x5A');
     ToolProcess tool(sandbox, {"update", image});
     ASSERT_TRUE(tool.WaitFor("updating ")) << tool.Output();
-    for (const int number : {SIGINT, SIGTERM, SIGINT}) {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGINT}) {
         tool.Signal(number);
         ASSERT_TRUE(tool.StillRunsAfter(std::chrono::milliseconds(500))) << strsignal(number) << "\n" << tool.Output();
     }
     EXPECT_TRUE(Has(tool.Output(), "the update goes on")) << tool.Output();
     EXPECT_TRUE(Has(tool.Output(), "without firmware")) << tool.Output();
     EXPECT_TRUE(sandbox.TmpEntries().empty()) << sandbox.TmpEntries().front();
+    // Its answer to a signal that also ended the reader of its output fails
+    // there; the update goes on all the same.
+    tool.CloseOutput();
+    tool.Signal(SIGINT);
+    EXPECT_TRUE(tool.StillRunsAfter(std::chrono::milliseconds(500)));
     // The rest of the update takes minutes on the simulated card's clock;
     // the point is made.
     tool.Signal(SIGKILL);

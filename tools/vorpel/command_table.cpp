@@ -105,9 +105,10 @@ const char* const kUpdateHelp =
     "the time left. Use the card for nothing else meanwhile; a failure part-way leaves\n"
     "the region to be written again. An image the library refuses is named with its\n"
     "size and the limit. Once begun, the update cannot be stopped safely (the card\n"
-    "would be left without firmware): Ctrl-C and SIGTERM are answered with that and\n"
-    "it goes on; before it begins (while the card is opened), they stop it with exit\n"
-    "status 130. The progress lines are collected in an unnamed file in $TMPDIR.\n";
+    "would be left without firmware): Ctrl-C, SIGTERM and SIGHUP are answered with\n"
+    "that and it goes on; before it begins (while the card is opened), they stop it\n"
+    "with exit status 130. The progress lines are collected in an unnamed file in\n"
+    "$TMPDIR.\n";
 
 const char* const kErrorsHelp =
     "usage: vorpel errors [STATUS...]\n"

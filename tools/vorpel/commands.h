@@ -16,8 +16,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoVisa = 3;
-// Stopped by SIGINT or SIGTERM, the card left as the message says (128 +
-// SIGINT, as shells report Ctrl-C).
+// Stopped by SIGINT, SIGTERM or SIGHUP, the card left as the message says
+// (128 + SIGINT, as shells report Ctrl-C).
 inline constexpr int kExitInterrupted = 130;
 
 inline constexpr const char* kDefaultResource = "PXI0::10::INSTR";

@@ -16,7 +16,22 @@ std::atomic<int> firstSignal{0};
 std::atomic<int> lastSignal{0};
 std::atomic<unsigned> signalCount{0};
 
-constexpr int kWatched[] = {SIGINT, SIGTERM};
+struct Watched {
+    int number;
+    const char* name;
+    bool caught;  // else ignored while the watch lives
+};
+
+// SIGHUP is the terminal going away under the command. SIGPIPE is ignored:
+// after a Ctrl-C a pipe's reader (tee, less) is often gone, and the
+// command's next message must fail there, not end the command before its
+// session is closed.
+constexpr Watched kWatched[] = {
+    {SIGINT, "SIGINT", true},
+    {SIGTERM, "SIGTERM", true},
+    {SIGHUP, "SIGHUP", true},
+    {SIGPIPE, "SIGPIPE", false},
+};
 struct sigaction previous[std::size(kWatched)];
 
 void Record(int number) {
@@ -37,17 +52,20 @@ InterruptWatch::InterruptWatch() {
     sigemptyset(&catching.sa_mask);
     // The library's calls go on where the signal found them.
     catching.sa_flags = SA_RESTART;
+    struct sigaction ignoring {};
+    ignoring.sa_handler = SIG_IGN;
+    sigemptyset(&ignoring.sa_mask);
     for (size_t i = 0; i < std::size(kWatched); ++i) {
-        sigaction(kWatched[i], nullptr, &previous[i]);
+        sigaction(kWatched[i].number, nullptr, &previous[i]);
         if (previous[i].sa_handler != SIG_IGN) {
-            sigaction(kWatched[i], &catching, nullptr);
+            sigaction(kWatched[i].number, kWatched[i].caught ? &catching : &ignoring, nullptr);
         }
     }
 }
 
 InterruptWatch::~InterruptWatch() {
     for (size_t i = 0; i < std::size(kWatched); ++i) {
-        sigaction(kWatched[i], &previous[i], nullptr);
+        sigaction(kWatched[i].number, &previous[i], nullptr);
     }
 }
 
@@ -58,14 +76,12 @@ int InterruptWatch::Last() const { return lastSignal.load(); }
 unsigned InterruptWatch::Count() const { return signalCount.load(); }
 
 const char* SignalName(int number) {
-    switch (number) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        default:
-            return "a signal";
+    for (const Watched& watched : kWatched) {
+        if (watched.number == number) {
+            return watched.name;
+        }
     }
+    return "a signal";
 }
 
 }  // namespace vorpel::tool

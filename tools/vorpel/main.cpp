@@ -39,7 +39,7 @@ void Usage(FILE* out) {
                  "                   names another, VORPEL_SIM_STATE= keeps every run fresh)\n"
                  "exit status: 0 done, 1 the card or the library refused, 2 a wrong command line\n"
                  "(operands or options that do not apply included) or input file, 3 no VISA\n"
-                 "library could be loaded, 130 stopped by SIGINT or SIGTERM (Ctrl-C)\n",
+                 "library could be loaded, 130 stopped by a signal (Ctrl-C) while it waited\n",
                  kDefaultResource);
 }
 
