@@ -1,10 +1,9 @@
 #include "csv_waveform.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -67,6 +66,79 @@ TEST(WaveformCsvTest, NamesTheLineAndWhatIsWrongWithIt) {
         EXPECT_TRUE(loaded.points.empty()) << c.text;
         EXPECT_EQ(loaded.error, c.message) << c.text;
     }
+}
+
+// Text as other programs save it: a spreadsheet's UTF-8 byte-order mark,
+// old Mac line ends (CR alone), Windows ones (CR LF). The same text through
+// both readers, the one for a whole text and the one for a file.
+TEST(WaveformCsvTest, ReadsTheLineEndsAndMarkOtherProgramsWrite) {
+    const struct {
+        const char* name;
+        std::string text;
+        size_t points;
+        double firstLevel;
+    } cases[] = {
+        {"mark, no header",
+         "\xEF\xBB\xBF"
+         "0,1.5\n1us,2\n2us,0\n",
+         3, 1.5},
+        {"mark and header",
+         "\xEF\xBB\xBF"
+         "time,level\n0,1.5\n1us,2\n",
+         2, 1.5},
+        {"CR alone", "time,level\r0,1.5\r1us,2\r2us,0\r3us,1", 4, 1.5},
+        {"CR LF", "0,1.5\r\n1us,2\r\n\r\n2us,0\r\n", 3, 1.5},
+        {"mark and CR alone",
+         "\xEF\xBB\xBF"
+         "0,1.5\r1us,2\r",
+         2, 1.5},
+    };
+    const std::string path = ::testing::TempDir() + "vorpel_line_ends_" + std::to_string(::getpid()) + ".csv";
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        for (const LoadedWaveform& loaded : {ParseWaveformCsv(c.text, "w.csv"), LoadWaveformCsv(path)}) {
+            ASSERT_TRUE(loaded.ok) << c.name << ": " << loaded.error;
+            ASSERT_EQ(loaded.points.size(), c.points) << c.name;
+            EXPECT_DOUBLE_EQ(loaded.points[0].time, 0.0) << c.name;
+            EXPECT_DOUBLE_EQ(loaded.points[0].level, c.firstLevel) << c.name;
+            EXPECT_DOUBLE_EQ(loaded.points[1].time, 1e-6) << c.name;
+        }
+    }
+    // Counted as lines wherever they end: the fault is named where it is.
+    const LoadedWaveform late = ParseWaveformCsv("0,0\r1us,1\r\n2us,oops\r", "w.csv");
+    EXPECT_EQ(late.error, "w.csv:3: level \"oops\": not a number; expected a voltage (V, mV)");
+    std::remove(path.c_str());
+}
+
+// A NUL byte has no place in CSV text: the file is binary (or UTF-16), and
+// is refused as such at the line that shows it, whatever the line holds.
+TEST(WaveformCsvTest, RefusesABinaryFileAtItsFirstNulByte) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"0,0\n1us,2\0junk\n2us,0\n"s, "w.csv:2: a NUL byte: a binary file, not CSV text"},
+        {"\0"s, "w.csv:1: a NUL byte: a binary file, not CSV text"},
+        {"# a comment\0\n0,0\n1us,1\n"s, "w.csv:1: a NUL byte: a binary file, not CSV text"},
+        {"time,level\n0,0\n1us,1\nabc\0"s, "w.csv:4: a NUL byte: a binary file, not CSV text"},
+        // UTF-16 text, as some programs save "CSV".
+        {"\xFF\xFE"
+         "0\0,\0"
+         "0\0\n\0"s,
+         "w.csv:1: a NUL byte: a binary file, not CSV text"},
+    };
+    const std::string path = ::testing::TempDir() + "vorpel_nul_" + std::to_string(::getpid()) + ".csv";
+    for (const auto& c : cases) {
+        const LoadedWaveform parsed = ParseWaveformCsv(c.text, "w.csv");
+        EXPECT_FALSE(parsed.ok);
+        EXPECT_EQ(parsed.error, c.error);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        const LoadedWaveform loaded = LoadWaveformCsv(path);
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_EQ(loaded.error, path + std::string(c.error).substr(5));
+    }
+    std::remove(path.c_str());
 }
 
 TEST(WaveformCsvTest, RefusesMoreThanTheCardHoldsAtTheLineThatOverflows) {

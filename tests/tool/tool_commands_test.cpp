@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -163,7 +164,7 @@ TEST(ToolTest, AWrongCommandLineExitsTwoAndSaysWhy) {
     };
     const Case cases[] = {
         {{}, "usage: vorpel"},
-        {{"frobnicate"}, "vorpel: unknown command 'frobnicate'"},
+        {{"frobnicate"}, "vorpel: unknown command \"frobnicate\""},
         {{"pulse", "--widht", "5ns"}, "vorpel pulse: unknown option --widht (see vorpel pulse --help)"},
         {{"pulse", "--width"}, "--width needs a value"},
         {{"pulse", "--width", "5xs"}, "error: --width \"5xs\": \"xs\" is not a unit of a time (s, ms, us, ns)"},
@@ -183,11 +184,14 @@ TEST(ToolTest, AWrongCommandLineExitsTwoAndSaysWhy) {
         // smaller unit, was meant in one.
         {{"pulse", "--width", "500"},
          "error: --width 500: read as 500 s, outside the card's 12.5 ns..10 s; did you mean 500ns, 500us or 500ms?"},
-        {{"pulse", "--period", "20"}, "--period 20: read as 20 s, outside the card's 40 ns..10 s; did you mean 20us or 20ms?"},
-        {{"pulse", "--double", "--level2", "2500"}, "--level2 2500: read as 2500 V, outside the card's -40 V..40 V; "
-                                                    "did you mean 2500mV?"},
+        {{"pulse", "--period", "20"},
+         "--period 20: read as 20 s, outside the card's 40 ns..10 s; did you mean 20us or 20ms?"},
+        {{"pulse", "--double", "--level2", "2500"},
+         "--level2 2500: read as 2500 V, outside the card's -40 V..40 V; "
+         "did you mean 2500mV?"},
         // Operands and options that would do nothing.
-        {{"demo", "--plot", "d.svg", "extra", "args"}, "error: vorpel demo takes at most 1 RESOURCE, not also \"args\""},
+        {{"demo", "--plot", "d.svg", "extra", "args"},
+         "error: vorpel demo takes at most 1 RESOURCE, not also \"args\""},
         {{"demo", "--resource", "PXI0::10::INSTR", "PXI3::1::INSTR"},
          "error: vorpel demo: two resources, --resource PXI0::10::INSTR and PXI3::1::INSTR: give one"},
         {{"pulse", "--abort", "--level", "3V"}, "error: vorpel pulse: --level does not apply with --abort"},
@@ -204,6 +208,41 @@ TEST(ToolTest, AWrongCommandLineExitsTwoAndSaysWhy) {
         const ToolRun run = RunTool(c.arguments);
         EXPECT_EQ(run.exit, 2) << run.output;
         EXPECT_TRUE(Has(run, c.says)) << run.output;
+    }
+}
+
+// Whatever a user types, a message names it in at most 40 characters and
+// "...": a runaway argument cannot flood the line that names it.
+TEST(ToolTest, EchoedInputIsCutToFortyCharacters) {
+    const std::string x60(60, 'x');
+    const std::string cutX = std::string(40, 'x') + "...";
+    const std::string zeros = std::string(57, '0') + "500";  // 500, as 60 characters
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit;
+        std::string typed;  // the runaway text
+        std::string says;   // where the message names it, cut
+    };
+    const Case cases[] = {
+        {{"pulse", "--" + x60}, 2, "--" + x60, "unknown option \"--" + std::string(38, 'x') + "...\""},
+        {{"pulse", "--" + x60 + "=1"}, 2, "--" + x60, "unknown option \"--" + std::string(38, 'x') + "...\""},
+        {{x60}, 2, x60, "vorpel: unknown command \"" + cutX + "\""},
+        {{"info", "--resource", "PXI" + x60}, 1, "PXI" + x60, "error: open \"PXI" + std::string(37, 'x') + "...\": "},
+        {{"--resource", "PXI" + x60, "info"}, 1, "PXI" + x60, "resource        \"PXI" + std::string(37, 'x') + "...\""},
+        {{"demo", "--resource", "PXI0::10::INSTR", x60}, 2, x60, " and \"" + cutX + "\": give one"},
+        {{"explain", x60}, 2, x60, "\"" + cutX + "\": not a status number"},
+        {{"pulse", "--width", "5" + x60}, 2, x60, "error: --width \"5" + std::string(39, 'x') + "...\": \""},
+        {{"pulse", "--count", x60}, 2, x60, "error: --count \"" + cutX + "\": not a whole number"},
+        {{"arb", "--repeat", x60, "a.csv"}, 2, x60, "error: --repeat \"" + cutX + "\": not a whole number"},
+        // A number the card cannot take as typed: the suggestion is the
+        // number, not the text.
+        {{"pulse", "--width", zeros}, 2, zeros, "did you mean 500ns, 500us or 500ms?"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.exit, c.exit) << run.output;
+        EXPECT_TRUE(Has(run, c.says)) << c.says << "\n" << run.output;
+        EXPECT_FALSE(Has(run, c.typed.substr(0, 41))) << run.output;
     }
 }
 
@@ -229,7 +268,8 @@ TEST(ToolTest, BuildingWithoutResetIsWarnedOf) {
 TEST(ToolTest, OptionsThatDoNothingForACommandAreNamed) {
     const ToolRun errors = RunTool({"--resource", "PXI3::1::INSTR", "errors", "--trace", "-4019"});
     EXPECT_EQ(errors.exit, 0) << errors.output;
-    EXPECT_TRUE(Has(errors, "vorpel errors: note: --resource does not apply to this command; ignored")) << errors.output;
+    EXPECT_TRUE(Has(errors, "vorpel errors: note: --resource does not apply to this command; ignored"))
+        << errors.output;
     EXPECT_TRUE(Has(errors, "vorpel errors: note: --trace does not apply to this command; ignored")) << errors.output;
     EXPECT_TRUE(Has(errors, "-4019: Time parameter")) << errors.output;
 
@@ -292,6 +332,69 @@ TEST(ToolTest, PulsePlotIsAnSvgWithOneLinePerPlayedSegment) {
     EXPECT_EQ(testing::CheckXml(windowSvg).classes["swatch"], 1);
 }
 
+// A plot the tool cannot write is a wrong command line, found before the
+// card is opened: exit 2 naming the place, and the card as it was (its
+// state file not even rewritten).
+TEST(ToolTest, APlotThatCannotBeWrittenIsRefusedBeforeTheCardIsTouched) {
+    // A folder that refuses a new file to this user: sysfs refuses everyone,
+    // root included; a read-only folder refuses all but root.
+    const std::string readOnly = TempPath("read_only");
+    ASSERT_EQ(mkdir(readOnly.c_str(), 0500), 0);
+    std::vector<std::string> places;
+    for (const std::string& folder : {readOnly, std::string("/sys")}) {
+        const std::string probe = folder + "/vorpel-probe.svg";
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            close(fd);
+            std::remove(probe.c_str());
+            continue;
+        }
+        places.push_back(folder);
+    }
+    if (places.empty()) {
+        GTEST_SKIP() << "no folder here refuses this user a new file";
+    }
+    ASSERT_EQ(RunTool({"pulse", "--level", "1V"}).exit, 0);
+    const std::string state = StateHome() + "/vorpel/simcard.state";
+    const std::string before = ReadFile(state);
+    ASSERT_FALSE(before.empty());
+    for (const std::string& folder : places) {
+        const std::string plot = folder + "/p.svg";
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"pulse", "--level", "3V", "--run", "--plot", plot},
+              std::vector<std::string>{"demo", "--plot", plot}}) {
+            const ToolRun run = RunTool(arguments);
+            EXPECT_EQ(run.exit, 2) << run.output;
+            EXPECT_TRUE(Has(run, "vorpel " + arguments[0] + ": --plot " + plot + ": cannot create a file in " + folder))
+                << run.output;
+            EXPECT_FALSE(Has(run, "ok")) << "the card was touched\n" << run.output;
+            EXPECT_TRUE(ReadFile(state) == before) << "the card's state file was rewritten";
+        }
+    }
+    const ToolRun info = RunTool({"info"});
+    EXPECT_TRUE(Has(info, "output          idle")) << info.output;
+
+    // Where it can be written, the plot is put in place whole or not at
+    // all: an earlier picture stays when the command fails after the plot's
+    // file was opened, and nothing is left beside it either way.
+    const std::string folder = TempPath("plots");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string plot = folder + "/p.svg";
+    std::ofstream(plot) << "an older picture";
+    const ToolRun refused = RunTool({"pulse", "--count", "0", "--plot", plot});
+    EXPECT_EQ(refused.exit, 2) << refused.output;
+    EXPECT_EQ(ReadFile(plot), "an older picture");
+    const ToolRun drawn = RunTool({"pulse", "--level", "2V", "--plot", plot});
+    EXPECT_EQ(drawn.exit, 0) << drawn.output;
+    EXPECT_TRUE(testing::CheckXml(ReadFile(plot)).wellFormed);
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        beside.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{"p.svg"});
+    std::remove(plot.c_str());
+}
+
 // The card's levels are asked for at the load: plotted and sketched, a 1 V
 // pulse into 50 ohm or 1 kohm shows 1 V, on an axis that names the load.
 TEST(ToolTest, PlotsAndSketchesShowTheLevelAskedForAtTheLoad) {
@@ -325,18 +428,23 @@ TEST(ToolTest, APulseTheCardCannotPlayExitsOneNamingTheValueAndTheLimit) {
         const char* why;
     };
     const Case cases[] = {
-        {{"--width", "501ns"}, "error: build the pulse on channel 0: -4019 Time parameter does not match resolution",
+        {{"--width", "501ns"},
+         "error: build the pulse on channel 0: -4019 Time parameter does not match resolution",
          "  why: --width 501 ns is not a whole multiple of 2.5 ns\n"},
         {{"--level", "45V"}, ": -4022 ", "  why: --level 45 V is 45 V open circuit, beyond the card's +-40 V"},
-        {{"--period", "2us", "--width", "3us"}, ": -4002 Invalid value.\n",
+        {{"--period", "2us", "--width", "3us"},
+         ": -4002 Invalid value.\n",
          "  why: --period 2 us is shorter than the pulse, which ends at --delay 0 s + --width 3 us + 1.25 x --trail "
          "100 ns = 3.125 us"},
-        {{"--level", "20V", "--lead", "10ns"}, ": -4025 ",
+        {{"--level", "20V", "--lead", "10ns"},
+         ": -4025 ",
          "  why: --lead 10 ns ramps 20 V open circuit in 1.25 x 10 ns = 12.5 ns, 1.6 V per ns, steeper than the "
          "card's 0.8 V per ns: make it at least 22 ns"},
-        {{"--level", "30V", "--width", "25ns", "--lead", "10ns", "--trail", "10ns", "--period", "50ns"}, ": -4020 ",
+        {{"--level", "30V", "--width", "25ns", "--lead", "10ns", "--trail", "10ns", "--period", "50ns"},
+         ": -4020 ",
          "  why: --period 50 ns is shorter than the 90 ns the card needs for 30 V of open-circuit amplitude"},
-        {{"--double", "--level", "25V", "--level2", "25V", "--delay2", "200ns"}, ": -4022 ",
+        {{"--double", "--level", "25V", "--level2", "25V", "--delay2", "200ns"},
+         ": -4022 ",
          "  why: the two pulses add up to 50 V at 325 ns, 50 V open circuit, beyond the card's +-40 V"},
     };
     for (const Case& c : cases) {
@@ -406,9 +514,11 @@ TEST(ToolTest, ArbNamesTheStepOrCountTheCardRefuses) {
          "-4025 Transition time is invalid.\n  why: " + slow +
              ": the step from 1 us to 700 ms (points 2 and 3) lasts 700 ms, longer than the card's longest step, "
              "0.67108863 s"},
-        {{steep}, "  why: " + steep + ": the step from 0 s to 20 ns (points 1 and 2) changes by 20 V open circuit in 20 ns"},
-        {{many, many}, ": -4023 AWGL points exceed.\n  why: the 2 waveforms hold 1200 points in all; the card plays at "
-                       "most 1024 in a sequence"},
+        {{steep},
+         "  why: " + steep + ": the step from 0 s to 20 ns (points 1 and 2) changes by 20 V open circuit in 20 ns"},
+        {{many, many},
+         ": -4023 AWGL points exceed.\n  why: the 2 waveforms hold 1200 points in all; the card plays at "
+         "most 1024 in a sequence"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"arb", "--no-reset"};
@@ -567,8 +677,9 @@ TEST(ToolTest, UpdateRefusesAnImageWithoutShowingProgress) {
         {"/nonexistent/image.bin", "error: firmware update: -4009 ", "  why: /nonexistent/image.bin does not exist"},
         {empty, "error: firmware update: -4002 ", "  why: " + empty + " is empty"},
         {huge, "error: firmware update: -4002 ",
-         "  why: " + huge + " holds 12 MiB (12582912 bytes), more than the card's update region of 10 MiB (10485760 "
-                            "bytes)"},
+         "  why: " + huge +
+             " holds 12 MiB (12582912 bytes), more than the card's update region of 10 MiB (10485760 "
+             "bytes)"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool({"update", c.image});

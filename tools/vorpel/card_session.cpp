@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "console.h"
 #include "frame/status.h"
+#include "units.h"
 #include "visa_setup.h"
 
 namespace vorpel::tool {
@@ -15,26 +16,36 @@ struct Hint {
 };
 
 constexpr Hint kHints[] = {
-    {VORPEL_ERROR_CHANNEL_BUSY, "the channel is playing: stop it first (vorpel pulse --abort) or wait until it is done"},
+    {VORPEL_ERROR_CHANNEL_BUSY,
+     "the channel is playing: stop it first (vorpel pulse --abort) or wait until it is done"},
     {VORPEL_ERROR_INVALID_VALUE, "check the values against the limits in include/vorpel.h (the pulse timing model)"},
-    {VORPEL_ERROR_DEVICE_NOT_FOUND, "check --resource: 'vorpel list' shows the instruments VISA offers and which are this card"},
+    {VORPEL_ERROR_DEVICE_NOT_FOUND,
+     "check --resource: 'vorpel list' shows the instruments VISA offers and which are this card"},
     {VORPEL_ERROR_OPEN_FILE, "check the file's path and that it can be read"},
-    {VORPEL_ERROR_TIME_RESOLUTION, "put the times on the card's grid: delay and width on 2.5 ns, edges on 2 ns, period on 5 ns (arbitrary waveforms: 10 ns)"},
-    {VORPEL_ERROR_TIME_RELATION, "check the times: width >= 12.5 ns and >= 1.25 x lead, period 40 ns..10 s, the pulse ending within the period"},
+    {VORPEL_ERROR_TIME_RESOLUTION,
+     "put the times on the card's grid: delay and width on 2.5 ns, edges on 2 ns, period on 5 ns (arbitrary waveforms: "
+     "10 ns)"},
+    {VORPEL_ERROR_TIME_RELATION,
+     "check the times: width >= 12.5 ns and >= 1.25 x lead, period 40 ns..10 s, the pulse ending within the period"},
     {VORPEL_ERROR_RESISTANCE_RANGE, "the load (--load) must be above 0 and at most 1 Mohm"},
     {VORPEL_ERROR_VOLTAGE_RANGE, "keep open-circuit levels within +-40 V: level x (1 + 50 ohm / load)"},
     {VORPEL_ERROR_TOO_MANY_POINTS, "use at most 1024 points in all"},
-    {VORPEL_ERROR_SHORT_PERIOD_VOLTAGE, "at most 20 V open-circuit amplitude with a period of 100 ns or less: lower the levels or lengthen the period"},
+    {VORPEL_ERROR_SHORT_PERIOD_VOLTAGE,
+     "at most 20 V open-circuit amplitude with a period of 100 ns or less: lower the levels or lengthen the period"},
     {VORPEL_ERROR_TRANSITION_TIME, "lengthen the edges: at most 0.8 V per ns open circuit"},
     {VORPEL_ERROR_NO_WAVEFORM, "build a waveform first (vorpel pulse or vorpel arb)"},
     {VORPEL_ERROR_COUNT_RANGE, "the pulse count must be 1..1000000"},
-    {VORPEL_ERROR_POWER_FAULT, "the card latched a power fault: 'vorpel info' shows the fault bits; check the load and the supply"},
-    {VORPEL_ERROR_VISA_LIBRARY_NFOUND, "set --visa PATH or VORPEL_VISA_LIBRARY to a VISA library (or the simulated card's)"},
+    {VORPEL_ERROR_POWER_FAULT,
+     "the card latched a power fault: 'vorpel info' shows the fault bits; check the load and the supply"},
+    {VORPEL_ERROR_VISA_LIBRARY_NFOUND,
+     "set --visa PATH or VORPEL_VISA_LIBRARY to a VISA library (or the simulated card's)"},
     {VORPEL_ERROR_VISA_RSRC_NFOUND, "check --resource: 'vorpel list' shows the instruments VISA offers"},
     {VORPEL_ERROR_VISA_INV_RSRC_NAME, "check --resource: 'vorpel list' shows the instruments VISA offers"},
     {VORPEL_ERROR_VISA_ALLOC, "close other sessions on the card (ten at most)"},
-    {VORPEL_ERROR_VISA_RSRC_LOCKED, "another program is using the card (the simulated card: its state file); let it finish or stop it"},
-    {VORPEL_ERROR_VISA_IO, "with the simulated card: check that VORPEL_SIM_STATE names a file that can be created and written"},
+    {VORPEL_ERROR_VISA_RSRC_LOCKED,
+     "another program is using the card (the simulated card: its state file); let it finish or stop it"},
+    {VORPEL_ERROR_VISA_IO,
+     "with the simulated card: check that VORPEL_SIM_STATE names a file that can be created and written"},
 };
 
 }  // namespace
@@ -94,10 +105,11 @@ int CardSession::Open(const Context& context, bool reset) {
         return kExitNoVisa;
     }
     ViSession vi = VI_NULL;
-    const ViStatus status = Vorpel_InitializeWithChannels(context.resource.c_str(), "", reset ? VI_TRUE : VI_FALSE, 0, &vi);
+    const ViStatus status =
+        Vorpel_InitializeWithChannels(context.resource.c_str(), "", reset ? VI_TRUE : VI_FALSE, 0, &vi);
     // A bring-up that fails leaves the session open: it is closed all the same.
     vi_ = vi;
-    if (!Check("open " + context.resource + (reset ? " with reset" : ""), status)) {
+    if (!Check("open " + Echoed(context.resource) + (reset ? " with reset" : ""), status)) {
         return kExitFailed;
     }
     return kExitOk;

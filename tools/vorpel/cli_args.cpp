@@ -36,7 +36,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
         const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const OptionSpec* spec = Find(specs, name);
         if (spec == nullptr) {
-            parsed.error = "unknown option --" + name;
+            parsed.error = "unknown option " + Echoed("--" + name);
             return parsed;
         }
         if (!spec->takesValue) {

@@ -2,12 +2,14 @@
 // sequence with repeat counts.
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "card_session.h"
 #include "command_support.h"
 #include "commands.h"
 #include "console.h"
 #include "csv_waveform.h"
+#include "interrupt_watch.h"
 #include "refusal_hints.h"
 #include "waveform_view.h"
 
@@ -72,8 +74,8 @@ int RunArb(Context& context) {
     int64_t channel = 0;
     double load = 0.0;
     std::vector<ViInt32> repeats;
-    if (!CountOption(args, "channel", 0, 1, 0, channel) || !QuantityOption(args, "load", Quantity::Resistance, 1e6, load) ||
-        !ReadRepeats(args, files.size(), repeats)) {
+    if (!CountOption(args, "channel", 0, 1, 0, channel) ||
+        !QuantityOption(args, "load", Quantity::Resistance, 1e6, load) || !ReadRepeats(args, files.size(), repeats)) {
         return kExitUsage;
     }
     // Every file is read and checked before the card is opened.
@@ -86,6 +88,12 @@ int RunArb(Context& context) {
             return kExitUsage;
         }
         seconds += loaded.back().points.back().time * repeats[i];
+    }
+    // Watched from before the open to after the close: a signal during the
+    // wait ends it with the session closed and the output playing on.
+    std::optional<InterruptWatch> interrupts;
+    if (args.Has("run")) {
+        interrupts.emplace();
     }
     CardSession card;
     if (const int failed = card.Open(context, !args.Has("no-reset")); failed != kExitOk) {
@@ -123,8 +131,12 @@ int RunArb(Context& context) {
         !Report("download channel " + ch, Vorpel_CommitWithChannels(vi, ch.c_str()))) {
         return kExitFailed;
     }
-    if (args.Has("run") && !StartAndWait(vi, static_cast<int>(channel), seconds)) {
-        return kExitFailed;
+    if (interrupts) {
+        if (const int ended =
+                ExitStatusAfter(StartAndWait(context, vi, static_cast<int>(channel), seconds, &*interrupts));
+            ended != kExitOk) {
+            return ended;
+        }
     }
     PlotCaption caption;
     caption.title = "vorpel arb: channel " + ch + ", " + std::to_string(files.size()) +

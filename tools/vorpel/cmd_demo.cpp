@@ -4,6 +4,7 @@
 #include "command_support.h"
 #include "commands.h"
 #include "console.h"
+#include "units.h"
 #include "waveform_view.h"
 
 namespace vorpel::tool {
@@ -33,15 +34,15 @@ bool Step(const std::string& what, ViStatus status) {
 int RunDemo(Context& context) {
     if (!context.args.positionals.empty()) {
         if (const std::string* option = context.args.Value("resource")) {
-            std::fprintf(Out(), "error: vorpel demo: two resources, --resource %s and %s: give one\n", option->c_str(),
-                         context.args.positionals.front().c_str());
+            std::fprintf(Out(), "error: vorpel demo: two resources, --resource %s and %s: give one\n",
+                         Echoed(*option).c_str(), Echoed(context.args.positionals.front()).c_str());
             return kExitUsage;
         }
         context.resource = context.args.positionals.front();
     }
     ViChar version[16] = {};
     Vorpel_GetLibVersion(version);
-    std::fprintf(Out(), "Vorpel driver %s, %s through %s (%s)\n", version, context.resource.c_str(),
+    std::fprintf(Out(), "Vorpel driver %s, %s through %s (%s)\n", version, Echoed(context.resource).c_str(),
                  context.visa.path.c_str(), context.visa.reason.c_str());
     CardSession card;
     if (const int failed = card.Open(context, true); failed != kExitOk) {
@@ -56,7 +57,7 @@ int RunDemo(Context& context) {
     ok = ok && Step("3 pulses", Vorpel_ConfigurePulseCount(vi, "0", kCount));
     ok = ok && Step("build the pulse on channel 0", Vorpel_CreatePulseWaveform(vi, "0"));
     ok = ok && Step("commit channel 0 (download)", Vorpel_CommitWithChannels(vi, "0"));
-    ok = ok && StartAndWait(vi, 0, kCount * kPeriod);
+    ok = ok && StartAndWait(context, vi, 0, kCount * kPeriod) != WaitEnd::Failed;
     ok = Step("abort channel 0", Vorpel_AbortWithChannels(vi, "0")) && ok;
     // The reset left the switch sync off: no window, the switch at 1 throughout.
     const PlotCaption caption{

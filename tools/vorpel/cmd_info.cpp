@@ -2,6 +2,7 @@
 #include "card_session.h"
 #include "commands.h"
 #include "console.h"
+#include "units.h"
 #include "visa_setup.h"
 
 namespace vorpel::tool {
@@ -10,7 +11,7 @@ int RunInfo(Context& context) {
     ViChar library[16] = {};
     Vorpel_GetLibVersion(library);
     std::fprintf(Out(), "library         %s\nVISA            %s (%s)\nresource        %s\n", library,
-                 context.visa.path.c_str(), context.visa.reason.c_str(), context.resource.c_str());
+                 context.visa.path.c_str(), context.visa.reason.c_str(), Echoed(context.resource).c_str());
     CardSession card;
     if (const int failed = card.Open(context, context.args.Has("reset")); failed != kExitOk) {
         return failed;

@@ -1,8 +1,11 @@
 // "vorpel pulse": a single or double pulse from options with units.
+#include <optional>
+
 #include "card_session.h"
 #include "command_support.h"
 #include "commands.h"
 #include "console.h"
+#include "interrupt_watch.h"
 #include "refusal_hints.h"
 #include "waveform_view.h"
 
@@ -43,14 +46,19 @@ bool ReadRequest(const ParsedArgs& args, PulseRequest& r) {
 bool ConfigureSwitch(ViSession vi, const PulseRequest& r) {
     const std::string ch = std::to_string(r.channel);
     if (!r.switchWindow) {
-        return Check("pulse switch", Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_SYNC, VI_FALSE));
+        return Check("pulse switch",
+                     Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_SYNC, VI_FALSE));
     }
     // The window is where the switch leaves its idle state: idle low, so the
     // window is where the marker is on.
-    return Check("pulse switch", Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_SYNC, VI_TRUE)) &&
-           Check("pulse switch idle state", Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_NORMAL, VI_FALSE)) &&
-           Check("switch delay", Vorpel_SetAttributeViReal64(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_DELAY, r.switchDelay)) &&
-           Check("switch width", Vorpel_SetAttributeViReal64(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_WIDTH, r.switchWidth));
+    return Check("pulse switch",
+                 Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_SYNC, VI_TRUE)) &&
+           Check("pulse switch idle state",
+                 Vorpel_SetAttributeViBoolean(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_NORMAL, VI_FALSE)) &&
+           Check("switch delay",
+                 Vorpel_SetAttributeViReal64(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_DELAY, r.switchDelay)) &&
+           Check("switch width",
+                 Vorpel_SetAttributeViReal64(vi, ch.c_str(), VORPEL_ATTR_PULSE_SWITCH_WIDTH, r.switchWidth));
 }
 
 bool Configure(ViSession vi, const PulseRequest& r) {
@@ -59,9 +67,13 @@ bool Configure(ViSession vi, const PulseRequest& r) {
     const PulseShape& a = r.additional;
     return Check("output mode pulse", Vorpel_ConfigureOutputMode(vi, ch.c_str(), VORPEL_VAL_OUTPUT_MODE_PULSE)) &&
            Check("load", Vorpel_ConfigureOutputImpedance(vi, ch.c_str(), r.load)) &&
-           Check("primary pulse", Vorpel_ConfigurePrimaryPulse(vi, ch.c_str(), p.base, p.level, p.delay, p.width, p.lead, p.trail)) &&
-           Check("additional pulse", Vorpel_ConfigureAdditionalPulse(vi, ch.c_str(), a.base, a.level, a.delay, a.width, a.lead, a.trail)) &&
-           Check("pulse type", Vorpel_ConfigurePulseType(vi, ch.c_str(), r.isDouble ? VORPEL_VAL_PULSE_TYPE_DOUBLE : VORPEL_VAL_PULSE_TYPE_SINGLE)) &&
+           Check("primary pulse",
+                 Vorpel_ConfigurePrimaryPulse(vi, ch.c_str(), p.base, p.level, p.delay, p.width, p.lead, p.trail)) &&
+           Check("additional pulse",
+                 Vorpel_ConfigureAdditionalPulse(vi, ch.c_str(), a.base, a.level, a.delay, a.width, a.lead, a.trail)) &&
+           Check("pulse type",
+                 Vorpel_ConfigurePulseType(vi, ch.c_str(),
+                                           r.isDouble ? VORPEL_VAL_PULSE_TYPE_DOUBLE : VORPEL_VAL_PULSE_TYPE_SINGLE)) &&
            Check("period", Vorpel_ConfigurePulsePeriod(vi, ch.c_str(), r.period)) &&
            Check("pulse count", Vorpel_ConfigurePulseCount(vi, ch.c_str(), static_cast<ViInt32>(r.count)));
 }
@@ -73,6 +85,12 @@ int RunPulse(Context& context) {
     PulseRequest request;
     if (!ReadRequest(args, request)) {
         return kExitUsage;
+    }
+    // Watched from before the open to after the close: a signal during the
+    // wait ends it with the session closed and the output playing on.
+    std::optional<InterruptWatch> interrupts;
+    if (args.Has("run")) {
+        interrupts.emplace();
     }
     CardSession card;
     if (const int failed = card.Open(context, !args.Has("no-reset") && !args.Has("abort")); failed != kExitOk) {
@@ -94,8 +112,12 @@ int RunPulse(Context& context) {
         !Report("download channel " + ch, Vorpel_CommitWithChannels(vi, ch.c_str()))) {
         return kExitFailed;
     }
-    if (args.Has("run") && !StartAndWait(vi, request.channel, request.period * static_cast<double>(request.count))) {
-        return kExitFailed;
+    if (interrupts) {
+        const double seconds = request.period * static_cast<double>(request.count);
+        if (const int ended = ExitStatusAfter(StartAndWait(context, vi, request.channel, seconds, &*interrupts));
+            ended != kExitOk) {
+            return ended;
+        }
     }
     PlotCaption caption;
     caption.title = PulseTitle("vorpel pulse", request.channel, request.primary,

@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "card_session.h"
+#include "commands.h"
 #include "console.h"
+#include "interrupt_watch.h"
 
 namespace vorpel::tool {
 
@@ -20,8 +22,8 @@ struct OptionRange {
 // pulse timing model of include/vorpel.h): a bare number outside it is
 // taken for a unit left off.
 constexpr OptionRange kOptionRanges[] = {
-    {"delay", 0.0, 9.999},  {"width", 12.5e-9, 10.0},      {"lead", 10e-9, 0.4},
-    {"trail", 10e-9, 0.4},  {"period", 40e-9, 10.0},       {"switch-delay", 0.0, 10.0},
+    {"delay", 0.0, 9.999},       {"width", 12.5e-9, 10.0}, {"lead", 10e-9, 0.4},
+    {"trail", 10e-9, 0.4},       {"period", 40e-9, 10.0},  {"switch-delay", 0.0, 10.0},
     {"switch-width", 0.0, 10.0}, {"base", -40.0, 40.0},    {"level", -40.0, 40.0},
 };
 
@@ -52,8 +54,7 @@ bool QuantityOption(const ParsedArgs& args, const char* name, Quantity quantity,
     }
     if (const OptionRange* range = RangeOf(name)) {
         if (const std::string slip = BareNumberSlip(*text, quantity, range->least, range->most); !slip.empty()) {
-            const std::string echoed = text->size() <= kEchoedChars ? *text : Quoted(*text);
-            std::fprintf(Out(), "error: --%s %s: %s\n", name, echoed.c_str(), slip.c_str());
+            std::fprintf(Out(), "error: --%s %s: %s\n", name, Echoed(*text).c_str(), slip.c_str());
             return false;
         }
     }
@@ -83,31 +84,66 @@ void WarnBuildWithoutReset(const char* command) {
                  command);
 }
 
-bool StartAndWait(ViSession vi, int channel, double expected) {
+std::string StopCommand(const Context& context, int channel) {
+    std::string command = "vorpel pulse --abort --channel " + std::to_string(channel);
+    if (context.resource != kDefaultResource) {
+        command += " --resource " + Echoed(context.resource);
+    }
+    return command;
+}
+
+WaitEnd StartAndWait(const Context& context, ViSession vi, int channel, double expected,
+                     const InterruptWatch* interrupts) {
     const std::string name = std::to_string(channel);
+    const auto interrupted = [interrupts] { return interrupts != nullptr ? interrupts->First() : 0; };
+    if (const int signal = interrupted(); signal != 0) {
+        std::fprintf(Out(), "  channel %s: downloaded, not started: %s came before the start\n", name.c_str(),
+                     SignalName(signal));
+        return WaitEnd::Interrupted;
+    }
     if (!Report("start channel " + name, Vorpel_InitiateWithChannels(vi, name.c_str()))) {
-        return false;
+        return WaitEnd::Failed;
     }
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto limit = start + std::chrono::duration<double>(expected + 1.0);
+    const auto seconds = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     ViBoolean done = VI_FALSE;
     while (done == VI_FALSE) {
         if (!Check("poll channel " + name, Vorpel_IsDone(vi, name.c_str(), &done))) {
-            return false;
+            return WaitEnd::Failed;
         }
-        if (done == VI_FALSE && Clock::now() > limit) {
-            std::fprintf(Out(), "  channel %s: still playing after %.1f s; it keeps playing until stopped "
-                                "(vorpel pulse --abort)\n", name.c_str(), std::chrono::duration<double>(Clock::now() - start).count());
-            return true;
+        if (done != VI_FALSE) {
+            break;
         }
-        if (done == VI_FALSE) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (const int signal = interrupted(); signal != 0) {
+            std::fprintf(Out(),
+                         "  channel %s: still playing; stopped waiting at %s after %.1f s\n  it plays on until "
+                         "stopped: %s\n",
+                         name.c_str(), SignalName(signal), seconds(), StopCommand(context, channel).c_str());
+            return WaitEnd::Interrupted;
         }
+        if (Clock::now() > limit) {
+            std::fprintf(Out(), "  channel %s: still playing after %.1f s; it keeps playing until stopped (%s)\n",
+                         name.c_str(), seconds(), StopCommand(context, channel).c_str());
+            return WaitEnd::Done;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::fprintf(Out(), "  channel %s: done after %.3f s\n", name.c_str(),
-                 std::chrono::duration<double>(Clock::now() - start).count());
-    return true;
+    std::fprintf(Out(), "  channel %s: done after %.3f s\n", name.c_str(), seconds());
+    return WaitEnd::Done;
+}
+
+int ExitStatusAfter(WaitEnd end) {
+    switch (end) {
+        case WaitEnd::Done:
+            return kExitOk;
+        case WaitEnd::Failed:
+            return kExitFailed;
+        case WaitEnd::Interrupted:
+            return kExitInterrupted;
+    }
+    return kExitFailed;
 }
 
 }  // namespace vorpel::tool

@@ -51,30 +51,38 @@ const char* const kPulseHelp =
     "  --double            add the additional pulse: --base2 --level2 --delay2 --width2\n"
     "                      --lead2 --trail2, which apply only with it (defaults 0 V,\n"
     "                      0.5 V, 700ns, 500ns, 100ns, 100ns)\n"
-    "  --run               start it and wait until it is done\n"
+    "  --run               start it and wait until it is done; Ctrl-C (or SIGTERM)\n"
+    "                      stops the wait, not the output: the session is closed,\n"
+    "                      the output plays on, exit status 130\n"
     "  --abort             stop the channel and do nothing else (only --channel applies)\n"
     "  --no-reset          open without reset: keeps what the card holds, for --abort;\n"
     "                      a pulse built so plays 0 V (no calibration loaded)\n"
-    "  --plot FILE.svg     draw what the channel plays; without it, a sketch here\n";
+    "  --plot FILE.svg     draw what the channel plays; without it, a sketch here (the\n"
+    "                      file is opened before the card is: a place that cannot\n"
+    "                      take it is a wrong command line)\n";
 
 const char* const kArbHelp =
     "usage: vorpel arb [OPTIONS] FILE.csv...\n"
     "Loads arbitrary linear waveforms from CSV files, one point per line as\n"
     "time,level[,marker] (seconds or with units, volts at the load, marker 0 or 1; a\n"
-    "header line and '#' comments are skipped), plays them one after the other as a\n"
-    "sequence, downloads it and with --run starts it. Times start at 0, increase, and\n"
-    "lie on the card's 10 ns grid. A file holds at most 1024 points in lines of at\n"
-    "most 256 characters and is read as it arrives: a regular file, or a FIFO such as\n"
-    "a pipe or /dev/stdin; a FIFO that no writer opens within 1 s is refused, and so\n"
-    "are directories and devices. When the card refuses a file, the 'why:' line names\n"
-    "the step or level and the limit it broke.\n"
+    "header line and '#' comments are skipped, and so is a UTF-8 byte-order mark;\n"
+    "lines end with LF, CR LF or CR; a NUL byte is refused as a binary file), plays\n"
+    "them one after the other as a sequence, downloads it and with --run starts it.\n"
+    "Times start at 0, increase, and lie on the card's 10 ns grid. A file holds at\n"
+    "most 1024 points in lines of at most 256 characters and is read as it arrives:\n"
+    "a regular file, or a FIFO such as a pipe or /dev/stdin; a FIFO that no writer\n"
+    "opens within 1 s is refused, and so are directories and devices. When the card\n"
+    "refuses a file, the 'why:' line names the step or level and the limit it broke.\n"
     "  --channel N       0 or 1 (default 0)\n"
     "  --repeat N,N,...  how often each file plays (default 1 each)\n"
     "  --load R          load impedance (default 1M, open circuit)\n"
-    "  --run             start it and wait until it is done\n"
+    "  --run             start it and wait until it is done (Ctrl-C stops the wait,\n"
+    "                    not the output; exit status 130)\n"
     "  --no-reset        open without reset: what is built so plays 0 V (no\n"
     "                    calibration loaded, no waveform slot free)\n"
-    "  --plot FILE.svg   draw what the channel plays; without it, a sketch here\n";
+    "  --plot FILE.svg   draw what the channel plays; without it, a sketch here (the\n"
+    "                    file is opened before the card is: a place that cannot take\n"
+    "                    it is a wrong command line)\n";
 
 const char* const kMeasureHelp =
     "usage: vorpel measure [--reset]\n"
@@ -98,7 +106,11 @@ const char* const kUpdateHelp =
     "then programs it page by page (about 0.6 s per 256 bytes) with a progress bar and\n"
     "the time left. Use the card for nothing else meanwhile; a failure part-way leaves\n"
     "the region to be written again. An image the library refuses is named with its\n"
-    "size and the limit.\n";
+    "size and the limit. Once begun, the update cannot be stopped safely (the card\n"
+    "would be left without firmware): Ctrl-C, SIGTERM and SIGHUP are answered with\n"
+    "that and it goes on; before it begins (while the card is opened), they stop it\n"
+    "with exit status 130. The progress lines are collected in an unnamed file in\n"
+    "$TMPDIR.\n";
 
 const char* const kErrorsHelp =
     "usage: vorpel errors [STATUS...]\n"
@@ -146,30 +158,87 @@ const std::vector<Command>& Commands() {
     // errors, explain and list name every instrument or none: the options
     // that choose the card do nothing for them.
     static const std::vector<Command> commands = {
-        {"demo", "the typical use end to end on the card, step by step", kDemoHelp, {{"plot", true}}, RunDemo, false, 1,
+        {"demo",
+         "the typical use end to end on the card, step by step",
+         kDemoHelp,
+         {{"plot", true}},
+         RunDemo,
+         false,
+         1,
          "RESOURCE"},
         {"info", "versions, temperatures, monitor and fault bits", kInfoHelp, {{"reset", false}}, RunInfo, false},
-        {"pulse", "configure, download and start a single or double pulse", kPulseHelp,
-         {{"channel", true}, {"base", true}, {"level", true}, {"delay", true}, {"width", true}, {"lead", true},
-          {"trail", true}, {"period", true}, {"count", true}, {"load", true}, {"double", false}, {"base2", true},
-          {"level2", true}, {"delay2", true}, {"width2", true}, {"lead2", true}, {"trail2", true}, {"switch-delay", true}, {"switch-width", true}, {"run", false},
-          {"abort", false}, {"no-reset", false}, {"plot", true}},
-         RunPulse, false, 0, "", PulseRules()},
-        {"arb", "play arbitrary linear waveforms from CSV files", kArbHelp,
+        {"pulse",
+         "configure, download and start a single or double pulse",
+         kPulseHelp,
+         {{"channel", true}, {"base", true},      {"level", true},        {"delay", true},        {"width", true},
+          {"lead", true},    {"trail", true},     {"period", true},       {"count", true},        {"load", true},
+          {"double", false}, {"base2", true},     {"level2", true},       {"delay2", true},       {"width2", true},
+          {"lead2", true},   {"trail2", true},    {"switch-delay", true}, {"switch-width", true}, {"run", false},
+          {"abort", false},  {"no-reset", false}, {"plot", true}},
+         RunPulse,
+         false,
+         0,
+         "",
+         PulseRules()},
+        {"arb",
+         "play arbitrary linear waveforms from CSV files",
+         kArbHelp,
          {{"channel", true}, {"repeat", true}, {"load", true}, {"run", false}, {"no-reset", false}, {"plot", true}},
-         RunArb, false, kAnyNumber, "FILE.csv"},
+         RunArb,
+         false,
+         kAnyNumber,
+         "FILE.csv"},
         {"measure", "output voltages and board converters", kMeasureHelp, {{"reset", false}}, RunMeasure, false},
-        {"selfcal", "calibrate a channel against the card's own monitor", kSelfCalHelp, {{"channel", true}},
-         RunSelfCal, false},
-        {"update", "reprogram the card's flash from an image, with progress", kUpdateHelp, {}, RunUpdate, true, 1, "IMAGE"},
-        {"errors", "explain status codes (all of them without arguments)", kErrorsHelp, {}, RunErrors, false, kAnyNumber,
-         "STATUS", {}, {"visa", "resource", "trace"}},
-        {"explain", "the text of status codes, one per line", kExplainHelp, {}, RunExplain, false, kAnyNumber, "STATUS",
-         {}, {"visa", "resource", "trace"}},
-        {"list", "the instruments VISA offers, and which are this card", kListHelp, {}, RunList, false, 0, "", {},
+        {"selfcal",
+         "calibrate a channel against the card's own monitor",
+         kSelfCalHelp,
+         {{"channel", true}},
+         RunSelfCal,
+         false},
+        {"update",
+         "reprogram the card's flash from an image, with progress",
+         kUpdateHelp,
+         {},
+         RunUpdate,
+         true,
+         1,
+         "IMAGE"},
+        {"errors",
+         "explain status codes (all of them without arguments)",
+         kErrorsHelp,
+         {},
+         RunErrors,
+         false,
+         kAnyNumber,
+         "STATUS",
+         {},
+         {"visa", "resource", "trace"}},
+        {"explain",
+         "the text of status codes, one per line",
+         kExplainHelp,
+         {},
+         RunExplain,
+         false,
+         kAnyNumber,
+         "STATUS",
+         {},
+         {"visa", "resource", "trace"}},
+        {"list",
+         "the instruments VISA offers, and which are this card",
+         kListHelp,
+         {},
+         RunList,
+         false,
+         0,
+         "",
+         {},
          {"resource"}},
-        {"panel", "the card in a web page (a local server), until Ctrl-C", kPanelHelp,
-         {{"port", true}, {"listen", true}, {"no-reset", false}}, RunPanel, false},
+        {"panel",
+         "the card in a web page (a local server), until Ctrl-C",
+         kPanelHelp,
+         {{"port", true}, {"listen", true}, {"no-reset", false}},
+         RunPanel,
+         false},
     };
     return commands;
 }

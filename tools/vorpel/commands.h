@@ -2,11 +2,12 @@
 // The tool's commands. Each takes its parsed options and returns the exit
 // status: 0 done, 1 the card or the library refused (the status was
 // printed), 2 the command line or an input file was wrong, 3 no VISA library
-// could be loaded.
+// could be loaded, 130 a signal stopped it.
 #include <string>
 #include <vector>
 
 #include "cli_args.h"
+#include "plot_path.h"
 #include "visa_setup.h"
 
 namespace vorpel::tool {
@@ -15,6 +16,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoVisa = 3;
+// Stopped by SIGINT, SIGTERM or SIGHUP, the card left as the message says
+// (128 + SIGINT, as shells report Ctrl-C).
+inline constexpr int kExitInterrupted = 130;
 
 inline constexpr const char* kDefaultResource = "PXI0::10::INSTR";
 
@@ -23,6 +27,7 @@ struct Context {
     std::string resource = kDefaultResource;
     bool trace = false;
     ParsedArgs args;  // the command's own options and operands
+    PlotFile plot;    // open when --plot was given
 };
 
 inline constexpr size_t kAnyNumber = static_cast<size_t>(-1);
@@ -33,10 +38,10 @@ struct Command {
     const char* help;  // the text of "vorpel NAME --help"
     std::vector<OptionSpec> options;
     int (*run)(Context& context);
-    bool tracesToFile;  // reads the library's progress lines
-    size_t maxOperands = 0;            // kAnyNumber: as many as given
-    const char* operands = "";         // what they are, for a message ("RESOURCE")
-    std::vector<OptionRule> rules{};   // options that apply only in company
+    bool tracesToFile;                   // reads the library's progress lines
+    size_t maxOperands = 0;              // kAnyNumber: as many as given
+    const char* operands = "";           // what they are, for a message ("RESOURCE")
+    std::vector<OptionRule> rules{};     // options that apply only in company
     std::vector<std::string> ignores{};  // options of every command that do nothing here
 };
 

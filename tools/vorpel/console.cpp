@@ -42,21 +42,28 @@ bool SwapStandardOutput(int target) {
 
 FILE* Out() { return OutStream(); }
 
-bool RouteLibraryTrace(TraceRoute route, const std::string& file) {
-    if (route == TraceRoute::Shown) {
-        // Asked for: shown even where the environment had switched it off.
-        const char* current = std::getenv("VORPEL_TRACE");
-        if (current == nullptr || std::strcmp(current, "off") == 0) {
-            setenv("VORPEL_TRACE", "stdout", 1);
+bool RouteLibraryTrace(TraceRoute route, int file) {
+    switch (route) {
+        case TraceRoute::Shown: {
+            // Asked for: shown even where the environment had switched it off.
+            const char* current = std::getenv("VORPEL_TRACE");
+            if (current == nullptr || std::strcmp(current, "off") == 0) {
+                setenv("VORPEL_TRACE", "stdout", 1);
+            }
+            return true;
         }
-        return true;
+        case TraceRoute::ToFile:
+            // The library flushes each line it writes to standard output,
+            // so the file has each line as soon as it is traced.
+            setenv("VORPEL_TRACE", "stdout", 1);
+            return SwapStandardOutput(file);
+        case TraceRoute::Hidden:
+            break;
     }
-    const char* setting = route == TraceRoute::Hidden ? "off" : file.c_str();
-    setenv("VORPEL_TRACE", setting, 1);
-    const char* target = route == TraceRoute::Hidden ? "/dev/null" : file.c_str();
-    const int fd = open(target, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    setenv("VORPEL_TRACE", "off", 1);
+    const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "vorpel: cannot open %s for the library's trace lines: %s\n", target, std::strerror(errno));
+        std::fprintf(stderr, "vorpel: cannot open /dev/null for the library's trace lines: %s\n", std::strerror(errno));
         return false;
     }
     const bool swapped = SwapStandardOutput(fd);

@@ -14,12 +14,14 @@ namespace vorpel::tool {
 enum class TraceRoute {
     Hidden,  // VORPEL_TRACE=off, and standard output into the void
     Shown,   // the library's lines stay on standard output, mixed with the tool's
-    ToFile,  // VORPEL_TRACE=FILE, and standard output appended to FILE
+    ToFile,  // VORPEL_TRACE=stdout, and standard output into the open file `file`
 };
 
 // Once, before the first library call. False (and a message) when the
-// route could not be set up; the tool then runs with the lines shown.
-bool RouteLibraryTrace(TraceRoute route, const std::string& file);
+// route could not be set up; the tool then runs with the lines shown. The
+// file for ToFile is the caller's to keep open and to close: the library
+// writes to it by descriptor, so it needs no name (see "vorpel update").
+bool RouteLibraryTrace(TraceRoute route, int file = -1);
 
 // The tool's own output.
 FILE* Out();

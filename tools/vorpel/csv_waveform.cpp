@@ -7,6 +7,10 @@ namespace vorpel::tool {
 
 namespace {
 
+// What spreadsheets put before UTF-8 text; a mark, not part of the header
+// or the first point.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
     while (true) {
@@ -20,11 +24,11 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 }
 
 std::string_view Trim(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r");
+    const size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
         return {};
     }
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 bool LooksLikeHeader(const std::vector<std::string_view>& fields) {
@@ -73,8 +77,18 @@ bool WaveformCsvParser::AddLine(std::string_view text) {
         return false;
     }
     ++lineNumber_;
+    // No text holds a NUL: this is a binary file (or UTF-16 text), and a
+    // NUL would cut short any message that quoted it.
+    if (text.find('\0') != std::string_view::npos) {
+        return Fail("a NUL byte: a binary file, not CSV text");
+    }
+    // Checked with the mark still on: the line a splitter cut short is
+    // still too long without it.
     if (text.size() > kMaxCsvLineChars) {
         return Fail("line longer than " + std::to_string(kMaxCsvLineChars) + " characters");
+    }
+    if (lineNumber_ == 1 && text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+        text.remove_prefix(kUtf8ByteOrderMark.size());
     }
     const std::string_view line = Trim(text);
     if (line.empty() || line[0] == '#') {
@@ -118,12 +132,10 @@ LoadedWaveform WaveformCsvParser::Finish() {
 
 LoadedWaveform ParseWaveformCsv(std::string_view text, const std::string& name) {
     WaveformCsvParser parser(name);
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        if (!parser.AddLine(text.substr(0, end))) {
-            break;
-        }
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    const std::function<bool(std::string_view)> line = [&parser](std::string_view l) { return parser.AddLine(l); };
+    LineSplitter lines(kMaxCsvLineChars, line);
+    if (lines.Feed(text)) {
+        lines.Finish();
     }
     return parser.Finish();
 }

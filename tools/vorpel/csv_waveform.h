@@ -39,8 +39,9 @@ class WaveformCsvParser {
 public:
     explicit WaveformCsvParser(std::string name) : name_(std::move(name)) {}
 
-    // The next line, without its '\n'. False once the input is refused;
-    // then Finish() says why.
+    // The next line, without its line end. False once the input is
+    // refused; then Finish() says why. A UTF-8 byte-order mark before the
+    // first line is skipped; a NUL byte anywhere refuses the input.
     bool AddLine(std::string_view line);
     // The waveform, or why there is none.
     LoadedWaveform Finish();
@@ -54,7 +55,7 @@ private:
     LoadedWaveform result_;
 };
 
-// The whole text, line by line.
+// The whole text, line by line, cut as a file is (see LineSplitter).
 LoadedWaveform ParseWaveformCsv(std::string_view text, const std::string& name);
 
 // Reads the file a line at a time (see input_file.h for what it may be);

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "console.h"
 #include "frame/status.h"
+#include "units.h"
 
 namespace vorpel::tool {
 
@@ -39,13 +40,13 @@ ViStatus DriverStatusOf(ViStatus status) {
 bool ExplainOne(const char* argument, bool hint) {
     ViStatus status = 0;
     if (!ParseStatus(argument, status)) {
-        std::fprintf(Out(), "%s: not a status number\n", argument);
+        std::fprintf(Out(), "%s: not a status number\n", Echoed(argument).c_str());
         return false;
     }
     const ViStatus driverStatus = DriverStatusOf(status);
     const std::string text = StatusText(driverStatus);
     if (driverStatus != status) {
-        std::fprintf(Out(), "%s: VISA status 0x%08lX, which the driver reports as %ld: %s\n", argument,
+        std::fprintf(Out(), "%s: VISA status 0x%08lX, which the driver reports as %ld: %s\n", Echoed(argument).c_str(),
                      static_cast<unsigned long>(static_cast<uint32_t>(status)), static_cast<long>(driverStatus),
                      text.c_str());
     } else {

@@ -67,51 +67,6 @@ bool WriterShowsUp(int fd, int waitMs, std::string* early) {
     return got < 0 && errno == EAGAIN;
 }
 
-// Cuts bytes into lines for the receiver, holding at most one line of at
-// most maxLineChars + 1 characters.
-class LineSplitter {
-public:
-    LineSplitter(size_t maxLineChars, const std::function<bool(std::string_view)>& line)
-        : maxLineChars_(maxLineChars), line_(line) {}
-
-    // False once the receiver has had enough.
-    bool Feed(std::string_view bytes) {
-        for (const char c : bytes) {
-            if (c == '\n') {
-                if (!skipping_ && !line_(current_)) {
-                    return false;
-                }
-                current_.clear();
-                skipping_ = false;
-            } else if (!skipping_) {
-                current_ += c;
-                // Handed on as soon as it is too long; should the receiver
-                // go on, the rest of the line is dropped.
-                if (current_.size() > maxLineChars_) {
-                    if (!line_(current_)) {
-                        return false;
-                    }
-                    skipping_ = true;
-                }
-            }
-        }
-        return true;
-    }
-
-    // The last line when the input does not end with '\n'.
-    void Finish() {
-        if (!current_.empty() && !skipping_) {
-            line_(current_);
-        }
-    }
-
-private:
-    size_t maxLineChars_;
-    const std::function<bool(std::string_view)>& line_;
-    std::string current_;
-    bool skipping_ = false;
-};
-
 bool ClearNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
@@ -122,6 +77,44 @@ std::string Failed(const std::string& path, const char* what) {
 }
 
 }  // namespace
+
+bool LineSplitter::EndLine() {
+    const bool more = skipping_ || line_(current_);
+    current_.clear();
+    skipping_ = false;
+    return more;
+}
+
+bool LineSplitter::Feed(std::string_view bytes) {
+    for (const char c : bytes) {
+        const bool completesCrLf = c == '\n' && afterCarriageReturn_;
+        afterCarriageReturn_ = c == '\r';
+        if (completesCrLf) {
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
+            if (!EndLine()) {
+                return false;
+            }
+        } else if (!skipping_) {
+            current_ += c;
+            // Handed on as soon as it is too long.
+            if (current_.size() > maxLineChars_) {
+                if (!line_(current_)) {
+                    return false;
+                }
+                skipping_ = true;
+            }
+        }
+    }
+    return true;
+}
+
+void LineSplitter::Finish() {
+    if (!current_.empty() && !skipping_) {
+        line_(current_);
+    }
+}
 
 std::string ReadInputLines(const std::string& path, size_t maxLineChars,
                            const std::function<bool(std::string_view)>& line, int writerWaitMs) {

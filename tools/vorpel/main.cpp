@@ -9,6 +9,7 @@
 #include "console.h"
 #include "plot_path.h"
 #include "sim_state.h"
+#include "units.h"
 #include "vorpel.h"
 
 namespace vorpel::tool {
@@ -38,7 +39,7 @@ void Usage(FILE* out) {
                  "                   names another, VORPEL_SIM_STATE= keeps every run fresh)\n"
                  "exit status: 0 done, 1 the card or the library refused, 2 a wrong command line\n"
                  "(operands or options that do not apply included) or input file, 3 no VISA\n"
-                 "library could be loaded\n",
+                 "library could be loaded, 130 stopped by a signal (Ctrl-C) while it waited\n",
                  kDefaultResource);
 }
 
@@ -131,7 +132,7 @@ int Run(const std::vector<std::string>& all) {
     }
     const Command* command = FindCommand(all[at]);
     if (command == nullptr) {
-        std::fprintf(stderr, "vorpel: unknown command '%s'\n", all[at].c_str());
+        std::fprintf(stderr, "vorpel: unknown command %s\n", Quoted(all[at]).c_str());
         Usage(stderr);
         return kExitUsage;
     }
@@ -159,7 +160,11 @@ int Run(const std::vector<std::string>& all) {
         }
     }
     if (const std::string* plot = context.args.Value("plot")) {
-        if (const std::string problem = PlotPathProblem(*plot); !problem.empty()) {
+        std::string problem = PlotPathProblem(*plot);
+        if (problem.empty()) {
+            problem = context.plot.Open(*plot);
+        }
+        if (!problem.empty()) {
             std::fprintf(stderr, "vorpel %s: --plot %s: %s\n", command->name, plot->c_str(), problem.c_str());
             return kExitUsage;
         }
@@ -176,7 +181,7 @@ int Run(const std::vector<std::string>& all) {
     // Before the first library call, so the library's lines go where the
     // command wants them from the start.
     if (!command->tracesToFile) {
-        RouteLibraryTrace(context.trace ? TraceRoute::Shown : TraceRoute::Hidden, {});
+        RouteLibraryTrace(context.trace ? TraceRoute::Shown : TraceRoute::Hidden);
     }
     const int result = command->run(context);
     std::fflush(Out());

@@ -19,16 +19,20 @@ struct Unit {
 };
 
 // Units are matched exactly (case matters: "ms" is not "Ms").
-constexpr Unit kTimeUnits[] = {{"s", 1.0}, {"ms", 1e-3}, {"us", 1e-6}, {"\xC2\xB5s", 1e-6}, {"ns", 1e-9}, {"ps", 1e-12}};
+constexpr Unit kTimeUnits[] = {{"s", 1.0},          {"ms", 1e-3}, {"us", 1e-6},
+                               {"\xC2\xB5s", 1e-6}, {"ns", 1e-9}, {"ps", 1e-12}};
 constexpr Unit kVoltUnits[] = {{"V", 1.0}, {"v", 1.0}, {"mV", 1e-3}, {"kV", 1e3}};
-constexpr Unit kOhmUnits[] = {{"ohm", 1.0}, {"Ohm", 1.0}, {"\xCE\xA9", 1.0}, {"k", 1e3}, {"kohm", 1e3},
-                              {"k\xCE\xA9", 1e3}, {"M", 1e6}, {"Mohm", 1e6}, {"M\xCE\xA9", 1e6}};
+constexpr Unit kOhmUnits[] = {{"ohm", 1.0},       {"Ohm", 1.0}, {"\xCE\xA9", 1.0}, {"k", 1e3},        {"kohm", 1e3},
+                              {"k\xCE\xA9", 1e3}, {"M", 1e6},   {"Mohm", 1e6},     {"M\xCE\xA9", 1e6}};
 
 const char* QuantityName(Quantity quantity) {
     switch (quantity) {
-        case Quantity::Time: return "a time (s, ms, us, ns)";
-        case Quantity::Voltage: return "a voltage (V, mV)";
-        case Quantity::Resistance: return "a resistance (ohm, k, M)";
+        case Quantity::Time:
+            return "a time (s, ms, us, ns)";
+        case Quantity::Voltage:
+            return "a voltage (V, mV)";
+        case Quantity::Resistance:
+            return "a resistance (ohm, k, M)";
     }
     return "";
 }
@@ -82,9 +86,12 @@ const Unit* FindUnit(const Unit (&units)[N], std::string_view name) {
 
 const Unit* UnitOf(Quantity quantity, std::string_view name) {
     switch (quantity) {
-        case Quantity::Time: return FindUnit(kTimeUnits, name);
-        case Quantity::Voltage: return FindUnit(kVoltUnits, name);
-        case Quantity::Resistance: return FindUnit(kOhmUnits, name);
+        case Quantity::Time:
+            return FindUnit(kTimeUnits, name);
+        case Quantity::Voltage:
+            return FindUnit(kVoltUnits, name);
+        case Quantity::Resistance:
+            return FindUnit(kOhmUnits, name);
     }
     return nullptr;
 }
@@ -105,6 +112,8 @@ std::string Quoted(std::string_view text) {
     }
     return "\"" + std::string(text.substr(0, kEchoedChars)) + "...\"";
 }
+
+std::string Echoed(std::string_view text) { return text.size() <= kEchoedChars ? std::string(text) : Quoted(text); }
 
 ParsedNumber ParseQuantity(std::string_view text, Quantity quantity) {
     ParsedNumber result;
@@ -146,7 +155,9 @@ std::string BareNumberSlip(std::string_view text, Quantity quantity, double leas
         return {};
     }
     const auto format = [quantity](double value) {
-        return quantity == Quantity::Time ? FormatTime(value) : quantity == Quantity::Voltage ? FormatVolts(value) : FormatOhms(value);
+        return quantity == Quantity::Time      ? FormatTime(value)
+               : quantity == Quantity::Voltage ? FormatVolts(value)
+                                               : FormatOhms(value);
     };
     std::span<const Unit> slips;
     if (quantity == Quantity::Time) {
@@ -154,11 +165,19 @@ std::string BareNumberSlip(std::string_view text, Quantity quantity, double leas
     } else if (quantity == Quantity::Voltage) {
         slips = kVoltSlips;
     }
+    // What to type instead: the text as typed, unless it runs on (a long
+    // run of digits), then the number it says in its shortest form.
+    std::string typed = trimmed;
+    if (typed.size() > kEchoedChars) {
+        char shortest[32];
+        const auto written = std::to_chars(shortest, shortest + sizeof shortest, parsed.value);
+        typed.assign(shortest, written.ptr);
+    }
     std::vector<std::string> meant;
     for (const Unit& unit : slips) {
         const double value = parsed.value * unit.scale;
         if (value >= least && value <= most) {
-            meant.push_back(trimmed + unit.name);
+            meant.push_back(typed + unit.name);
         }
     }
     if (meant.empty()) {

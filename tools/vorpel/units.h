@@ -46,6 +46,10 @@ ParsedCount ParseCount(std::string_view text, int64_t min, int64_t max);
 inline constexpr size_t kEchoedChars = 40;
 std::string Quoted(std::string_view text);
 
+// A user's text where a message names it bare (an option, a resource, a
+// status): as typed while it fits in kEchoedChars, else Quoted.
+std::string Echoed(std::string_view text);
+
 // "500 ns", "2.5 us", "1.25 V": a value in its most readable unit, for
 // messages and plot axes; a time with up to `digits` significant digits
 // (more where a message must tell 20.0025 us from 20 us).

@@ -1,8 +1,5 @@
 #include "waveform_view.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "built_points.h"
@@ -42,10 +39,10 @@ bool DriverSegments(ViSession vi, int channel, const std::vector<BuiltPattern>& 
 
 }  // namespace
 
-bool ShowWaveform(const Context& context, ViSession vi, int channel, const PlotCaption& caption) {
+bool ShowWaveform(Context& context, ViSession vi, int channel, const PlotCaption& caption) {
     ViReal64 load = 0.0;
-    if (!Check("read the load", Vorpel_GetAttributeViReal64(vi, std::to_string(channel).c_str(),
-                                                            VORPEL_ATTR_OUTPUT_IMPEDANCE, &load))) {
+    if (!Check("read the load",
+               Vorpel_GetAttributeViReal64(vi, std::to_string(channel).c_str(), VORPEL_ATTR_OUTPUT_IMPEDANCE, &load))) {
         return false;
     }
     PlotData data;
@@ -69,23 +66,20 @@ bool ShowWaveform(const Context& context, ViSession vi, int channel, const PlotC
         std::fprintf(Out(), "error: channel %d plays nothing to show\n", channel);
         return false;
     }
-    const std::string* plot = context.args.Value("plot");
-    if (plot == nullptr) {
+    if (!context.plot.IsOpen()) {
         std::fprintf(Out(), "\n%s, channel %d (%zu segments; --plot FILE.svg draws it), %s:\n%s", source.c_str(),
                      channel, segments.size(), LevelAxisLabel(load).c_str(),
                      RenderSketch(segments, caption.marker, kSketchColumns, kSketchRows).c_str());
         return true;
     }
-    std::ofstream file(*plot, std::ios::binary | std::ios::trunc);
-    file << RenderSvg(segments, data.parts,
-                      {caption.title + " (" + source + ")", LevelAxisLabel(load), caption.marker});
-    file.close();
-    if (!file) {
-        std::fprintf(Out(), "error: cannot write %s: %s\n", plot->c_str(), std::strerror(errno));
+    const std::string problem = context.plot.Commit(
+        RenderSvg(segments, data.parts, {caption.title + " (" + source + ")", LevelAxisLabel(load), caption.marker}));
+    if (!problem.empty()) {
+        std::fprintf(Out(), "error: %s\n", problem.c_str());
         return false;
     }
     std::fprintf(Out(), "plotted %s, channel %d (%zu segments), to %s\n", source.c_str(), channel, segments.size(),
-                 plot->c_str());
+                 context.plot.Path().c_str());
     return true;
 }
 

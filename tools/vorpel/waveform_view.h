@@ -33,7 +33,8 @@ struct PlotCaption {
 };
 
 // Returns false after printing why when there was nothing to show or the
-// file could not be written.
-bool ShowWaveform(const Context& context, ViSession vi, int channel, const PlotCaption& caption);
+// file could not be written. With --plot the picture goes to the file the
+// command opened before it touched the card (context.plot).
+bool ShowWaveform(Context& context, ViSession vi, int channel, const PlotCaption& caption);
 
 }  // namespace vorpel::tool
