@@ -22,7 +22,9 @@ struct Context {
     VisaChoice visa;
     std::string resource = kDefaultResource;
     bool trace = false;
-    ParsedArgs args;  // the command's own options and operands
+    ParsedArgs args;           // the command's own options and operands
+    std::string simState;      // the simulated card's state file, when it keeps one
+    bool closeFailed = false;  // a session's close failed (its error was printed)
 };
 
 inline constexpr size_t kAnyNumber = static_cast<size_t>(-1);
