@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace vorpel::testing {
@@ -45,7 +46,9 @@ std::string Snapshot(const std::string& path) {
     if (S_ISLNK(info.st_mode)) {
         seen << ", to " << std::filesystem::read_symlink(path).string();
     } else if (S_ISREG(info.st_mode) && info.st_size <= kBytesShown) {
-        seen << ", holding " << Slurp(path);
+        // A digest keeps a failure's message readable; any changed byte
+        // changes it.
+        seen << ", bytes digest " << std::hex << std::hash<std::string>{}(Slurp(path));
     }
     return seen.str();
 }

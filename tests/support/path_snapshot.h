@@ -17,8 +17,8 @@ void PutFile(const std::string& path, const std::string& bytes);
 void PutSparse(const std::string& path, const std::string& head, off_t size);
 
 // What there is to see of `path` without following it: its kind and mode,
-// identity, size and time of change, then a link's target or a small
-// regular file's bytes ("nothing" when there is nothing).
+// identity, size and time of change, then a link's target or a digest of a
+// small regular file's bytes ("nothing" when there is nothing).
 std::string Snapshot(const std::string& path);
 
 }  // namespace vorpel::testing
