@@ -116,21 +116,25 @@ KeepResult StateKeeper::PowerUp(VisaSystem& system, uint64_t wallClockNs, std::c
         case StateFile::Outcome::Held:
             break;
     }
-    const Look look = LookAt(file_.Read(kStateImageHeadBytes));
+    // Read at every first open, never kept from the last: another program
+    // may have used the card since this one last closed it.
+    const StateFile::Found head = file_.Read(kStateImageHeadBytes);
+    const Look look = LookAt(head);
     const Rule& rule = RuleFor(look.holds);
     const Action action = fresh_ ? rule.fresh : rule.plain;
     if (action == Action::Refuse) {
         file_.Release();
         return {rule.refusal, named + Says(rule, look) + ": " + rule.then};
     }
-    // Read again at every first open: another program may have used the
-    // card since this one last closed it.
     const bool wasFresh = fresh_;
     fresh_ = false;
     if (action == Action::Restore) {
-        if (RestoreStateImage(system, file_.Read(StateFile::kMaxBytes).bytes, wallClockNs)) {
+        // One larger than any card's image is damaged, and not worth reading.
+        if (head.size <= StateFile::kMaxBytes &&
+            RestoreStateImage(system, file_.Read(StateFile::kMaxBytes).bytes, wallClockNs)) {
             return {};
         }
+        PowerUpFresh(system, wallClockNs);
         return {VI_SUCCESS, named + "is damaged or cut short: starting with fresh cards; the next save replaces it"};
     }
     PowerUpFresh(system, wallClockNs);

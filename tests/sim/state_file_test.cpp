@@ -224,6 +224,8 @@ TEST_F(StateKeeperTest, WhatThePathHoldsDecidesTheFirstOpen) {
         {"an image cut inside its magic", [&] { PutFile(path, image.substr(0, 7)); }, false, VI_SUCCESS, damagedLine,
          0},
         {"an image with a wrong checksum", [&] { PutFile(path, damaged); }, false, VI_SUCCESS, damagedLine, 0},
+        {"an image's head on 100 MiB", [&] { PutSparse(path, image.substr(0, 40), 100 << 20); }, false, VI_SUCCESS,
+         damagedLine, 0},
         {"an image of an earlier version", [&] { PutFile(path, OfVersion(image, 0)); }, false, VI_SUCCESS,
          "was saved by an older version of the simulated card (format 0; this one reads format 1): starting with "
          "fresh cards",
