@@ -1,7 +1,5 @@
 #include "state_keeper.h"
 
-#include <string_view>
-
 #include "state_image.h"
 
 namespace sim {
