@@ -195,7 +195,9 @@ TEST_F(ToolStateFileTest, ADamagedStateFileGivesAFreshCardAndSaysSo) {
 
 // A file system of `bytes` mounted at `folder`, in a mount namespace of
 // this process's own: nothing else sees it, and it goes with the process
-// whatever becomes of the test. Empty when mounted; otherwise why not.
+// whatever becomes of the test (the tests after it in the same process
+// stay in that namespace; ctest runs each test in a process of its own).
+// Empty when mounted; otherwise why not.
 std::string MountSmallFileSystem(const std::string& folder, size_t bytes) {
     if (unshare(CLONE_NEWNS) != 0) {
         // Without the privilege, a user namespace of its own may allow it.
