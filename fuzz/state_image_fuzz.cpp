@@ -2,9 +2,11 @@
 // state file holds them. The first byte picks how the rest is read: as a
 // whole file, or as a payload this harness wraps in a valid header and
 // checksum of its own making, so the card and part records behind the
-// checksum are reached too. Restoring must never crash or read past the
-// bytes, an image refused must leave fresh cards, and whatever the cards
-// end up as must save as an image that restores and saves the same again.
+// checksum are reached too. Reading the head or restoring must never
+// crash or read past the bytes, only an image whose head says it is of
+// this version may restore, an image refused must leave fresh cards, and
+// whatever the cards end up as must save as an image that restores and
+// saves the same again.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,8 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string image = (data[0] & 1) != 0 ? Framed(rest) : std::string(rest);
 
+    const sim::StateImageHead head =
+        sim::ReadStateImageHead(std::string_view(image).substr(0, sim::kStateImageHeadBytes));
     TwoCards cards;
     const bool restored = sim::RestoreStateImage(cards.visa, image, kWallNs);
+    vorpel::fuzz::Require(!restored || head.kind == sim::StateImageKind::Current,
+                          "only an image of this version restores");
     const std::string saved = sim::SaveStateImage(cards.visa, kWallNs);
     if (!restored) {
         TwoCards fresh;

@@ -429,7 +429,9 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViConstRsrc resour
 /* Closes the session and its VISA session; the handle is invalid afterwards.
  * Touches no register and does not stop the output (Vorpel_AbortWithChannels
  * or Vorpel_Disable first). Returns 0, also for a handle no session holds;
- * a VISA failure to close (-5001..-5081). */
+ * a VISA failure to close the session, or the resource manager it was opened
+ * through (-5001..-5081; the simulated card's -5035 when it could not save
+ * its state file), after which the handle is invalid all the same. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_close(ViSession vi);
 
 /* Vorpel_close for a session opened for external calibration; reserved is

@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view kMagic{"VORPEL-SIMCARD\n\0", 16};
 // Magic, version and payload length in front; the checksum behind.
 constexpr size_t kHeaderBytes = kMagic.size() + 4 + 8;
+static_assert(kStateImageHeadBytes == kMagic.size() + 4);
 constexpr size_t kChecksumBytes = 8;
 
 // FNV-1a: enough to tell a damaged file from a whole one, which is all it
@@ -53,6 +54,25 @@ std::optional<std::string_view> Payload(std::string_view image) {
 }
 
 }  // namespace
+
+StateImageHead ReadStateImageHead(std::string_view head) {
+    if (head.empty()) {
+        return {StateImageKind::Empty, 0};
+    }
+    const std::string_view magic = head.substr(0, kMagic.size());
+    if (magic != kMagic.substr(0, magic.size())) {
+        return {StateImageKind::Foreign, 0};
+    }
+    if (head.size() < kStateImageHeadBytes) {
+        return {StateImageKind::Current, kStateImageVersion};
+    }
+    StateReader in(head.substr(kMagic.size(), 4));
+    const uint32_t version = in.U32();
+    const StateImageKind kind = version < kStateImageVersion   ? StateImageKind::Older
+                                : version > kStateImageVersion ? StateImageKind::Newer
+                                                               : StateImageKind::Current;
+    return {kind, version};
+}
 
 std::string SaveStateImage(VisaSystem& system, uint64_t wallClockNs) {
     StateWriter payload;

@@ -11,6 +11,7 @@
 // back), so an output that was playing is still playing, or has finished,
 // as it would on a card left alone. A change to what a card or a part
 // saves needs a new version; an image of another version is not restored.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,27 @@
 namespace sim {
 
 inline constexpr uint32_t kStateImageVersion = 1;
+// The magic and the version: as many bytes as tell what a file holds.
+inline constexpr size_t kStateImageHeadBytes = 20;
+
+// What a file holds, by its first bytes.
+enum class StateImageKind {
+    Empty,    // nothing: no card was ever saved in it
+    Foreign,  // no state image at all
+    Older,    // a state image of an earlier version, which this build cannot read
+    Current,  // a state image of this version, whole or not (RestoreStateImage tells)
+    Newer,    // a state image of a later version, which only that version can read
+};
+
+struct StateImageHead {
+    StateImageKind kind = StateImageKind::Empty;
+    uint32_t version = 0;  // as the image says, for an image of any version
+};
+
+// From the first kStateImageHeadBytes of a file (all of it, if shorter).
+// A file cut inside the magic or the version is taken for the current
+// version's, cut short: that is what a crash would leave of one.
+StateImageHead ReadStateImageHead(std::string_view head);
 
 std::string SaveStateImage(VisaSystem& system, uint64_t wallClockNs);
 

@@ -43,3 +43,4 @@ inline constexpr ViStatus VI_ERROR_ATTR_READONLY = static_cast<ViStatus>(0xBFFF0
 inline constexpr ViStatus VI_ERROR_INV_EVENT = static_cast<ViStatus>(0xBFFF0026u);
 inline constexpr ViStatus VI_ERROR_INV_MECH = static_cast<ViStatus>(0xBFFF0027u);
 inline constexpr ViStatus VI_ERROR_NSUP_ALIGN_OFFSET = static_cast<ViStatus>(0xBFFF0070u);
+inline constexpr ViStatus VI_ERROR_FILE_ACCESS = static_cast<ViStatus>(0xBFFF00A1u);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -22,8 +23,7 @@
 #include "pattern_player.h"
 #include "recursive_lock.h"
 #include "resource_pattern.h"
-#include "state_file.h"
-#include "state_image.h"
+#include "state_keeper.h"
 #include "visa_system.h"
 
 namespace {
@@ -45,9 +45,9 @@ struct Front {
     // With VORPEL_SIM_STATE naming a file, the cards stay powered between
     // programs: restored from it when the first session opens, saved to it
     // when the last one closes, and the file locked in between. Without it
-    // (or empty) every program starts with fresh cards.
-    std::string statePath;
-    sim::StateFile stateFile;
+    // (or empty) every program starts with fresh cards; with
+    // VORPEL_SIM_FRESH=1 the first open starts with fresh ones all the same.
+    sim::StateKeeper keeper{Setting("VORPEL_SIM_STATE"), Setting("VORPEL_SIM_FRESH") == "1"};
     std::vector<std::string> resources;  // as offered, in order
     std::set<ViSession> resourceManagers;
     std::map<ViObject, FindList> findLists;
@@ -77,9 +77,11 @@ struct Front {
             system.AddCard(std::string(kDefaultResource));
             resources.emplace_back(kDefaultResource);
         }
-        if (const char* state = std::getenv("VORPEL_SIM_STATE"); state != nullptr) {
-            statePath = state;
-        }
+    }
+
+    static std::string Setting(const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? value : "";
     }
 };
 
@@ -94,35 +96,31 @@ uint64_t WallClockNs() {
     return since.count() < 0 ? 0u : static_cast<uint64_t>(since.count());
 }
 
+// The simulated card's own word to the user, on standard error: the
+// program using it may not show the statuses it gets.
+ViStatus Said(const sim::KeepResult& result) {
+    if (!result.message.empty()) {
+        std::fprintf(stderr, "vorpel-simcard: %s\n", result.message.c_str());
+    }
+    return result.status;
+}
+
 // Before the first session opens: takes the state file and restores the
-// cards from it. VI_ERROR_RSRC_LOCKED when another program holds it
-// throughout the wait, VI_ERROR_IO when it cannot be opened, created or
-// locked.
+// cards from it (state_keeper.h says what each file gives).
 ViStatus PowerUpFromStateFile(Front& front) {
-    if (front.statePath.empty() || front.stateFile.Held() || front.system.OpenObjects() != 0) {
+    if (!front.keeper.Keeping() || front.keeper.Holding() || front.system.OpenObjects() != 0) {
         return VI_SUCCESS;
     }
-    switch (front.stateFile.Acquire(front.statePath, kStateLockWait)) {
-        case sim::StateFile::Outcome::Locked:
-            return VI_ERROR_RSRC_LOCKED;
-        case sim::StateFile::Outcome::Unusable:
-            return VI_ERROR_IO;
-        case sim::StateFile::Outcome::Held:
-            break;
-    }
-    // Read again at every first open: another program may have used the
-    // card since this one last closed it.
-    sim::RestoreStateImage(front.system, front.stateFile.Read(), WallClockNs());
-    return VI_SUCCESS;
+    return Said(front.keeper.PowerUp(front.system, WallClockNs(), kStateLockWait));
 }
 
 // Once the last session has closed: saves the cards and lets the file go.
-void PowerDownToStateFile(Front& front) {
-    if (!front.stateFile.Held() || front.system.OpenObjects() != 0) {
-        return;
+// VI_ERROR_IO when the save failed.
+ViStatus PowerDownToStateFile(Front& front) {
+    if (front.system.OpenObjects() != 0) {
+        return VI_SUCCESS;
     }
-    front.stateFile.Write(sim::SaveStateImage(front.system, WallClockNs()));
-    front.stateFile.Release();
+    return Said(front.keeper.PowerDown(front.system, WallClockNs()));
 }
 
 Front& TheFront() {
@@ -268,11 +266,14 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viClose(ViObject object) {
         return VI_SUCCESS;
     }
     const ViStatus status = front.system.Close(object);
-    if (status >= VI_SUCCESS) {
-        front.resourceManagers.erase(object);
-        PowerDownToStateFile(front);
+    if (status < VI_SUCCESS) {
+        return status;
     }
-    return status;
+    front.resourceManagers.erase(object);
+    // The object is closed whatever the save does; a failed save is the
+    // caller's to know all the same, at the close that would have made it.
+    const ViStatus saved = PowerDownToStateFile(front);
+    return saved < VI_SUCCESS ? saved : status;
 }
 
 // Discovery as VISA programs do it: viFindRsrc gives the first resource

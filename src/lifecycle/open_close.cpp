@@ -126,12 +126,17 @@ ViStatus CloseSession(ViSession vi) {
     // so their memory goes back now rather than when the slot is reused.
     ReleaseWaveformStorage(*session);
     const platform::VisaFunctions& visa = platform::Visa();
-    const ViStatus status = visa.close(vi);
-    // Only the instrument session's close is the caller's business; the
-    // resource manager is ours, and closing it cannot undo the close above.
+    ViStatus status = visa.close(vi);
+    // The resource manager is ours, but its close is where a VISA library
+    // lets go of everything this session used (the simulated card saves its
+    // state there): an error there is the caller's to know, once the
+    // session itself has closed. Either way both are closed.
     if (session->resourceManager != 0) {
-        visa.close(session->resourceManager);
+        const ViStatus managerStatus = visa.close(session->resourceManager);
         session->resourceManager = 0;
+        if (status == VI_SUCCESS && managerStatus < VI_SUCCESS) {
+            status = managerStatus;
+        }
     }
     if (status != VI_SUCCESS) {
         return RecordError(*session, MapVisaStatus(status));

@@ -12,7 +12,9 @@ ViStatus OpenAndRegister(ViConstRsrc resourceName, ViConstString channelName, Vi
 
 // Waits for a call in flight on the session, clears the record's handle,
 // which frees its slot, and closes the VISA session, then the resource
-// manager it was opened through. 0 for a handle no session holds.
+// manager it was opened through. 0 for a handle no session holds; the
+// session's close failing, or else the resource manager's, gives its
+// error, with both closed all the same.
 ViStatus CloseSession(ViSession vi);
 
 }  // namespace vorpel

@@ -154,6 +154,19 @@ TEST_F(SessionLifecycle, FailedVisaCloseIsMappedAndRecordedOnTheClosedRecord) {
     EXPECT_EQ(session->lastErrorCode, VORPEL_ERROR_VISA_SYSTEM_ERROR);
 }
 
+// The resource manager's close is where a VISA library lets go of the card
+// (the simulated card saves its state there): its failure is the close's
+// to report, with the session closed all the same.
+TEST_F(SessionLifecycle, FailedResourceManagerCloseIsReportedWithTheSessionClosed) {
+    const ViSession vi = Open("");
+    const DriverSession* session = FindSession(vi);
+    visa.FailNthCall(2, VI_ERROR_IO);
+    EXPECT_EQ(Vorpel_close(vi), VORPEL_ERROR_VISA_IO);
+    EXPECT_EQ(session->vi, 0u);
+    EXPECT_EQ(visa.CardOf(vi), nullptr) << "the VISA session is closed";
+    EXPECT_EQ(Vorpel_close(vi), VI_SUCCESS) << "a second close finds nothing to close";
+}
+
 // Handle 0 is what a closed record holds; it must never reach that record,
 // nor make VISA calls on session 0.
 TEST_F(SessionLifecycle, HandleZeroNamesNoSessionEvenWithAClosedRecordInTheTable) {

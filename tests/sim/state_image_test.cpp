@@ -1,15 +1,11 @@
 // A card that stays powered between programs: what a saved state image
-// gives back, how the card's clock goes on meanwhile, what anything but a
-// whole image does, and the locked file that holds it.
+// gives back, how the card's clock goes on meanwhile, and what anything but
+// a whole image does (state_file_test.cpp: the file that holds it).
 #include "state_image.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "board_converters.h"
@@ -20,7 +16,6 @@
 #include "output_monitor.h"
 #include "pattern_player.h"
 #include "serial_flash.h"
-#include "state_file.h"
 #include "support/sim_fixture.h"
 
 namespace vorpel {
@@ -179,52 +174,37 @@ TEST_F(StateImageTest, AnythingButAWholeImageStartsAFreshCard) {
     EXPECT_EQ(next.card.Read(0x10), 0u);
 }
 
-// The file, as two programs see it: each StateFile opens it on its own.
-class StateFileTest : public ::testing::Test {
-protected:
-    void TearDown() override { std::remove(path.c_str()); }
-
-    const std::string path = ::testing::TempDir() + "vorpel_state_" + std::to_string(getpid());
-};
-
-TEST_F(StateFileTest, OneProgramAtATimeHoldsTheFile) {
-    using Outcome = sim::StateFile::Outcome;
-    sim::StateFile first;
-    ASSERT_EQ(first.Acquire(path, std::chrono::milliseconds(0)), Outcome::Held);
-    EXPECT_EQ(first.Read(), "") << "a missing file is created empty";
-    ASSERT_TRUE(first.Write("a longer first content"));
-    ASSERT_TRUE(first.Write("second"));
-    EXPECT_EQ(first.Read(), "second") << "a write replaces the whole content";
-
-    sim::StateFile second;
-    EXPECT_EQ(second.Acquire(path, std::chrono::milliseconds(100)), Outcome::Locked);
-    EXPECT_FALSE(second.Held());
-    first.Release();
-    ASSERT_EQ(second.Acquire(path, std::chrono::milliseconds(0)), Outcome::Held);
-    EXPECT_EQ(second.Read(), "second");
-
-    // Under a file, no folder can be made; a folder is no file to keep.
-    for (const std::string& unusable : {::testing::TempDir(), path + "/state"}) {
-        sim::StateFile third;
-        EXPECT_EQ(third.Acquire(unusable, std::chrono::milliseconds(0)), Outcome::Unusable) << unusable;
+// What a file is, told from its first bytes alone; a file cut inside them
+// is one of ours cut short.
+TEST_F(StateImageTest, TheHeadTellsWhatAFileHolds) {
+    using Kind = sim::StateImageKind;
+    const std::string image = sim::SaveStateImage(visa, kWallNs);
+    const auto ofVersion = [&](uint8_t version) {
+        std::string bytes = image;
+        bytes[16] = static_cast<char>(version);  // the version's low byte, behind the 16-byte magic
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        Kind kind;
+        uint32_t version;
+    } cases[] = {
+        {"nothing", "", Kind::Empty, 0},
+        {"a text file", "#!/bin/sh\necho this is not a card\n", Kind::Foreign, 0},
+        {"zeros", std::string(64, '\0'), Kind::Foreign, 0},
+        {"the magic, misspelt", "VORPEL-SIMCARX\n" + std::string(32, '\0'), Kind::Foreign, 0},
+        {"cut inside the magic", image.substr(0, 7), Kind::Current, 1},
+        {"cut inside the version", image.substr(0, 18), Kind::Current, 1},
+        {"an image of this version", image, Kind::Current, 1},
+        {"an image of an earlier version", ofVersion(0), Kind::Older, 0},
+        {"an image of a later version", ofVersion(2), Kind::Newer, 2},
+    };
+    for (const auto& c : cases) {
+        const sim::StateImageHead head = sim::ReadStateImageHead(std::string_view(c.bytes).substr(0, 20));
+        EXPECT_EQ(head.kind, c.kind) << c.name;
+        EXPECT_EQ(head.version, c.version) << c.name;
     }
-}
-
-TEST_F(StateFileTest, MissingFoldersAreMadeForTheUserAlone) {
-    const std::string folder = path + "_folder";
-    const std::string nested = folder + "/vorpel/simcard.state";
-    {
-        sim::StateFile file;
-        ASSERT_EQ(file.Acquire(nested, std::chrono::milliseconds(0)), sim::StateFile::Outcome::Held);
-    }
-    for (const auto& [made, mode] : {std::pair{nested, 0600u}, {folder + "/vorpel", 0700u}, {folder, 0700u}}) {
-        struct stat info {};
-        ASSERT_EQ(stat(made.c_str(), &info), 0) << made;
-        EXPECT_EQ(info.st_mode & 0777u, mode) << made;
-    }
-    std::remove(nested.c_str());
-    std::remove((folder + "/vorpel").c_str());
-    std::remove(folder.c_str());
 }
 
 }  // namespace

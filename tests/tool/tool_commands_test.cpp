@@ -68,6 +68,7 @@ std::string StateHome() {
         // Removed in this order once the process ends: the file, then its
         // folders.
         tempFiles.paths.push_back(home + "/vorpel/simcard.state");
+        tempFiles.paths.push_back(home + "/vorpel/simcard.state.lock");
         tempFiles.paths.push_back(home + "/vorpel");
         tempFiles.paths.push_back(home);
     }
@@ -592,15 +593,14 @@ TEST(ToolTest, TheSimulatedCardStaysPoweredBetweenRuns) {
     const ToolRun again = RunTool({"pulse", "--no-reset", "--run"});
     EXPECT_TRUE(Has(again, "channel 0: done after")) << again.output;
 
-    // The file is all there is: put back, the playing card is back; damaged
-    // or foreign, a fresh card.
+    // The file is all there is: put back, the playing card is back; damaged,
+    // a fresh card (sim_state_test.cpp: files that are refused).
     const struct {
         std::string contents;
         const char* output;
     } files[] = {
         {playingState, "output          playing"},
         {playingState.substr(0, playingState.size() / 2), "output          idle"},
-        {"#!/bin/sh\n", "output          idle"},
     };
     for (const auto& file : files) {
         std::ofstream(state, std::ios::binary | std::ios::trunc) << file.contents;
@@ -626,9 +626,10 @@ TEST(ToolTest, AnAbortInALaterRunStopsWhatAnEarlierRunLeftPlaying) {
 
 TEST(ToolTest, ARunWaitsForTheCardInUseThenSaysSo) {
     ASSERT_EQ(RunTool({"info"}).exit, 0);
-    const std::string state = StateHome() + "/vorpel/simcard.state";
-    const int held = open(state.c_str(), O_RDWR);
-    ASSERT_GE(held, 0) << state;
+    // The lock beside the state file, which a save never replaces.
+    const std::string lock = StateHome() + "/vorpel/simcard.state.lock";
+    const int held = open(lock.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0) << lock;
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     // The simulated card waits 10 s for the file; 40 s only catches a hang.
     const ToolRun refused = RunTool({"info"}, "", "timeout 40");

@@ -42,11 +42,38 @@ constexpr Hint kHints[] = {
     {VORPEL_ERROR_VISA_RSRC_NFOUND, "check --resource: 'vorpel list' shows the instruments VISA offers"},
     {VORPEL_ERROR_VISA_INV_RSRC_NAME, "check --resource: 'vorpel list' shows the instruments VISA offers"},
     {VORPEL_ERROR_VISA_ALLOC, "close other sessions on the card (ten at most)"},
-    {VORPEL_ERROR_VISA_RSRC_LOCKED,
-     "another program is using the card (the simulated card: its state file); let it finish or stop it"},
-    {VORPEL_ERROR_VISA_IO,
-     "with the simulated card: check that VORPEL_SIM_STATE names a file that can be created and written"},
+    {VORPEL_ERROR_VISA_RSRC_LOCKED, "another program is using the card (the simulated card: its state file); let it finish or stop it"},
+    {VORPEL_ERROR_VISA_IO, "with the simulated card: check that VORPEL_SIM_STATE names a file that can be created and written, on a disk with room (the simulated card's line above says which)"},
+    {VORPEL_ERROR_VISA_FILE_ACCESS, "with the simulated card: its state file was refused and left as it is (the line above names it and says why); remove it or set VORPEL_SIM_STATE to another file; --fresh-sim replaces a state file of a newer version"},
 };
+
+// What the simulated card's statuses about its state file mean, told with
+// the file's name (its own line on standard error says why).
+struct StateFileHint {
+    ViStatus status;
+    bool atClose;
+    const char* before;  // the file's name goes between
+    const char* after;
+};
+
+constexpr StateFileHint kStateFileHints[] = {
+    {VORPEL_ERROR_VISA_FILE_ACCESS, false, "the simulated card refused its state file ",
+     " and left it as it is (its line above says why): remove it or set VORPEL_SIM_STATE to another file; "
+     "--fresh-sim replaces one saved by a newer version"},
+    {VORPEL_ERROR_VISA_IO, false, "the simulated card cannot use its state file ", " (its line above says why)"},
+    {VORPEL_ERROR_VISA_IO, true, "the simulated card could not save its state file ",
+     " (its line above says why); the file keeps the last save"},
+};
+
+// "" when the status says nothing about the state file, or there is none.
+std::string StateFileWhy(const Context& context, ViStatus status, bool atClose) {
+    for (const StateFileHint& hint : kStateFileHints) {
+        if (!context.simState.empty() && hint.status == status && hint.atClose == atClose) {
+            return hint.before + context.simState + hint.after;
+        }
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -92,13 +119,19 @@ bool Report(const std::string& what, ViStatus status, const std::string& why) {
     return Check(what, status, why);
 }
 
+// A session is only ever held after Open, which keeps the context.
 CardSession::~CardSession() {
-    if (vi_ != VI_NULL) {
-        Check("close", Vorpel_close(vi_));
+    if (vi_ == VI_NULL) {
+        return;
+    }
+    const ViStatus status = Vorpel_close(vi_);
+    if (!Check("close", status, StateFileWhy(*context_, status, true))) {
+        context_->closeFailed = true;
     }
 }
 
-int CardSession::Open(const Context& context, bool reset) {
+int CardSession::Open(Context& context, bool reset) {
+    context_ = &context;
     const VisaCheck visa = CheckVisaLibrary(context.visa.path);
     if (!visa.ok) {
         ExplainVisaFailure(context.visa, visa);
@@ -109,7 +142,8 @@ int CardSession::Open(const Context& context, bool reset) {
         Vorpel_InitializeWithChannels(context.resource.c_str(), "", reset ? VI_TRUE : VI_FALSE, 0, &vi);
     // A bring-up that fails leaves the session open: it is closed all the same.
     vi_ = vi;
-    if (!Check("open " + Echoed(context.resource) + (reset ? " with reset" : ""), status)) {
+    if (!Check("open " + Echoed(context.resource) + (reset ? " with reset" : ""), status,
+               StateFileWhy(context, status, false))) {
         return kExitFailed;
     }
     return kExitOk;

@@ -26,7 +26,8 @@ bool Report(const std::string& what, ViStatus status, const std::string& why = {
 // Quiet on success; the error report otherwise.
 bool Check(const std::string& what, ViStatus status, const std::string& why = {});
 
-// An open session, closed at the end of the command.
+// An open session, closed at the end of the command; a close that fails
+// is printed and marks the context, so the command's exit status says so.
 class CardSession {
 public:
     CardSession() = default;
@@ -36,11 +37,12 @@ public:
 
     // Checks the VISA library, then opens the context's resource (both
     // channels). On failure prints why and returns the exit code to use.
-    int Open(const Context& context, bool reset);
+    int Open(Context& context, bool reset);
     ViSession Handle() const { return vi_; }
 
 private:
     ViSession vi_ = VI_NULL;
+    Context* context_ = nullptr;
 };
 
 }  // namespace vorpel::tool

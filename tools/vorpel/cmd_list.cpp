@@ -29,8 +29,9 @@ int RunList(Context& context) {
             const ViStatus read = Vorpel_GetVersion(vi, firmware);
             std::fprintf(Out(), "  %-24s Vorpel card, firmware %s\n", name.c_str(), read == VI_SUCCESS ? firmware : "unreadable");
         }
-        if (vi != VI_NULL) {
-            Vorpel_close(vi);
+        // The simulated card saves its state file at the close.
+        if (vi != VI_NULL && !Check("close " + name, Vorpel_close(vi))) {
+            context.closeFailed = true;
         }
     }
     return kExitOk;

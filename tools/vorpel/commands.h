@@ -26,8 +26,10 @@ struct Context {
     VisaChoice visa;
     std::string resource = kDefaultResource;
     bool trace = false;
-    ParsedArgs args;  // the command's own options and operands
-    PlotFile plot;    // open when --plot was given
+    ParsedArgs args;           // the command's own options and operands
+    PlotFile plot;             // open when --plot was given
+    std::string simState;      // the simulated card's state file, when it keeps one
+    bool closeFailed = false;  // a session's close failed (its error was printed)
 };
 
 inline constexpr size_t kAnyNumber = static_cast<size_t>(-1);

@@ -36,8 +36,11 @@ void Usage(FILE* out) {
                  "                   card keeps its state between runs, like a card that stays\n"
                  "                   powered (in $XDG_STATE_HOME/vorpel/simcard.state, else\n"
                  "                   ~/.local/state/vorpel/simcard.state; VORPEL_SIM_STATE=FILE\n"
-                 "                   names another, VORPEL_SIM_STATE= keeps every run fresh)\n"
-                 "exit status: 0 done, 1 the card or the library refused, 2 a wrong command line\n"
+                 "                   names another, VORPEL_SIM_STATE= keeps every run fresh);\n"
+                 "                   the run's save replaces the state file, of any version; a file\n"
+                 "                   that is not a state file, or a symbolic link, is refused\n"
+                 "exit status: 0 done, 1 the card or the library refused (the simulated card's\n"
+                 "state file refused or not saved included), 2 a wrong command line\n"
                  "(operands or options that do not apply included) or input file, 3 no VISA\n"
                  "library could be loaded, 130 stopped by a signal (Ctrl-C) while it waited\n",
                  kDefaultResource);
@@ -79,25 +82,22 @@ void Merge(const ParsedArgs& leading, ParsedArgs& args) {
     args.flags.insert(leading.flags.begin(), leading.flags.end());
 }
 
-// The simulated card stays powered between runs: its state file, emptied
-// first with --fresh-sim. Any other VISA library has nothing to keep.
-int PrepareSimulatedCard(const Context& context, const Command& command) {
+// The simulated card stays powered between runs, in its state file; with
+// --fresh-sim this run starts from power-on. Any other VISA library has
+// nothing to keep.
+void PrepareSimulatedCard(Context& context, const Command& command) {
     const bool fresh = context.args.Has("fresh-sim");
     if (!IsSimulatedCard(context.visa.path)) {
         if (fresh) {
             std::fprintf(stderr, "vorpel %s: warning: --fresh-sim ignored: %s is not the simulated card\n",
                          command.name, context.visa.path.c_str());
         }
-        return kExitOk;
+        return;
     }
-    const std::string state = KeepSimulatedCardState();
-    std::string reason;
-    if (fresh && !state.empty() && !DiscardSimulatedCardState(state, &reason)) {
-        std::fprintf(Out(), "error: --fresh-sim: cannot empty the simulated card's state file %s: %s\n", state.c_str(),
-                     reason.c_str());
-        return kExitFailed;
+    context.simState = KeepSimulatedCardState();
+    if (fresh) {
+        StartSimulatedCardFresh();
     }
-    return kExitOk;
 }
 
 int Run(const std::vector<std::string>& all) {
@@ -175,15 +175,19 @@ int Run(const std::vector<std::string>& all) {
     context.trace = context.args.Has("trace");
     context.visa = ChooseVisaLibrary(context.args.Value("visa"));
     UseVisaLibrary(context.visa);
-    if (const int failed = PrepareSimulatedCard(context, *command); failed != kExitOk) {
-        return failed;
-    }
+    PrepareSimulatedCard(context, *command);
     // Before the first library call, so the library's lines go where the
     // command wants them from the start.
     if (!command->tracesToFile) {
         RouteLibraryTrace(context.trace ? TraceRoute::Shown : TraceRoute::Hidden);
     }
-    const int result = command->run(context);
+    int result = command->run(context);
+    // The close comes after the command's own verdict: a command that did
+    // all it was asked still fails when its session could not close (the
+    // simulated card could not save the card).
+    if (result == kExitOk && context.closeFailed) {
+        result = kExitFailed;
+    }
     std::fflush(Out());
     return result;
 }

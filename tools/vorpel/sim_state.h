@@ -18,10 +18,10 @@ std::string DefaultSimStatePath(const char* xdgStateHome, const char* home);
 // none).
 std::string KeepSimulatedCardState();
 
-// Empties the state file, so the next open finds a card fresh from power-on;
-// waits, a bounded time, for a program using the card to let go of it. A
-// missing file has nothing to discard. False with the reason when it
-// cannot.
-bool DiscardSimulatedCardState(const std::string& path, std::string* reason);
+// Has the simulated card start the first open fresh from power-on
+// (VORPEL_SIM_FRESH=1); the save at the last close then replaces the state
+// file, if it is one. The simulated card refuses a file that is not, and a
+// symbolic link, either way.
+void StartSimulatedCardFresh();
 
 }  // namespace vorpel::tool
