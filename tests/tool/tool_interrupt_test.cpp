@@ -229,7 +229,10 @@ bool Has(const std::string& output, const std::string& text) { return output.fin
 // a tool run waits for it (ten seconds) before it opens the card.
 class CardHeld {
 public:
-    explicit CardHeld(const std::string& state) : fd_(open(state.c_str(), O_RDWR | O_CLOEXEC)) {
+    // The simulated card locks the file beside its state, which no save
+    // replaces.
+    explicit CardHeld(const std::string& state)
+        : fd_(open((state + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         locked_ = fd_ >= 0 && flock(fd_, LOCK_EX) == 0;
     }
     ~CardHeld() { Release(); }
