@@ -192,7 +192,9 @@ TEST_F(PanelTest, EchoedKeysAndNamesAreCut) {
     const std::string longKey(60 * 1024, 'k');
     const Answer unknown = Post("/api/channel/1/configure", {{longKey, 1}});
     EXPECT_EQ(unknown.status, 400);
-    EXPECT_EQ(unknown.body["error"]["field"], longKey.substr(0, 40));
+    const std::string field =
+        unknown.body["error"]["field"].is_string() ? unknown.body["error"]["field"].get<std::string>() : "";
+    EXPECT_TRUE(field == longKey.substr(0, 40)) << "a field of " << field.size() << " characters";
     EXPECT_LT(unknown.body.dump().size(), 400u) << unknown.body.dump().substr(0, 400);
 
     const std::string longName(60, 'n');

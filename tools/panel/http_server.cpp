@@ -216,6 +216,9 @@ bool HttpServer::Start(std::string& error) {
                          kConnectionsPerAddress, MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::Completed, this,
                          MHD_OPTION_NOTIFY_CONNECTION, &ServerCallbacks::ConnectionEvent, this, MHD_OPTION_END);
     if (daemon_ == nullptr) {
+        // The library may have closed the socket on its way out: it is not
+        // closed again (the process ends on this error).
+        listenFd_ = -1;
         error = "cannot serve on " + HostPort(served_) + ": the HTTP server did not start";
         return false;
     }
@@ -229,11 +232,12 @@ void HttpServer::Stop() {
     if (daemon_ == nullptr) {
         return;
     }
-    // No new connection: the listening socket comes back to us.
-    if (MHD_quiesce_daemon(daemon_) == listenFd_ && listenFd_ >= 0) {
+    // No new connection: the listening socket comes back to us to close
+    // (or, should the library keep it, it closes it when it stops).
+    if (MHD_quiesce_daemon(daemon_) == listenFd_) {
         close(listenFd_);
-        listenFd_ = -1;
     }
+    listenFd_ = -1;
     {
         std::unique_lock<std::mutex> hold(inFlightMutex_);
         inFlightDone_.wait_for(hold, kStopGrace, [this] { return inFlight_ == 0; });
