@@ -124,45 +124,64 @@ class Prober(threading.Thread):
         }
 
 
+def answer_after(sock, deadline):
+    """The status the panel answered, read even when it stopped taking the request."""
+    try:
+        return read_answer(sock, deadline)
+    except OSError:
+        return None
+
+
+def repeat(seconds, attempt):
+    """Runs `attempt` again and again for `seconds`; what each got back, counted."""
+    outcomes = {}
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        outcome = attempt(deadline)
+        outcomes[outcome] = outcomes.get(outcome, 0) + 1
+    return {"answers": ", ".join("%s x%d" % (k, v) for k, v in sorted(outcomes.items(), key=str))}
+
+
 def attack_headers(panel, seconds):
-    def send():
+    lines = b"".join(b"X-Filler-%d: 1\r\n" % i for i in range(100000))
+
+    def attempt(deadline):
         try:
             with socket.create_connection(("127.0.0.1", panel.port), timeout=seconds) as sock:
-                lines = b"".join(b"X-Filler-%d: 1\r\n" % i for i in range(100000))
-                sock.sendall(panel.head(token=False) + lines + b"\r\n")
-                sock.recv(1024)
+                try:
+                    sock.sendall(panel.head(token=False) + lines + b"\r\n")
+                except OSError:
+                    pass
+                return answer_after(sock, deadline + 5)
         except OSError:
-            pass
-    worker = threading.Thread(target=send, daemon=True)
-    worker.start()
-    time.sleep(seconds)
+            return None
+    return repeat(seconds, attempt)
 
 
 def attack_chunked(panel, seconds):
     total = 400 * 1024 * 1024
     chunk = b"%x\r\n" % (1024 * 1024) + b" " * (1024 * 1024) + b"\r\n"
-    outcome = {}
+    sent_most = [0]
 
-    def send():
-        start = time.monotonic()
+    def attempt(deadline):
         sent = 0
         try:
-            with socket.create_connection(("127.0.0.1", panel.port), timeout=seconds) as sock:
-                sock.sendall(panel.head("POST", "/api/channel/0/configure") +
-                             b"Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                             b"%x\r\n{\r\n" % 1)
-                while sent < total:
-                    sock.sendall(chunk)
-                    sent += 1024 * 1024
-                sock.sendall(b"1\r\n}\r\n0\r\n\r\n")
-                outcome["status"] = read_answer(sock, time.monotonic() + seconds)
-        except OSError as error:
-            outcome["status"] = "connection ended (%s)" % error.__class__.__name__
-        outcome["sent MiB"] = sent // (1024 * 1024)
-        outcome["seconds"] = round(time.monotonic() - start, 2)
-    worker = threading.Thread(target=send, daemon=True)
-    worker.start()
-    worker.join(seconds * 3)
+            with socket.create_connection(("127.0.0.1", panel.port), timeout=seconds * 3) as sock:
+                try:
+                    sock.sendall(panel.head("POST", "/api/channel/0/configure") +
+                                 b"Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n{\r\n")
+                    while sent < total:
+                        sock.sendall(chunk)
+                        sent += 1024 * 1024
+                    sock.sendall(b"1\r\n}\r\n0\r\n\r\n")
+                except OSError:
+                    pass
+                sent_most[0] = max(sent_most[0], sent // (1024 * 1024))
+                return answer_after(sock, time.monotonic() + seconds * 3)
+        except OSError:
+            return None
+    outcome = repeat(seconds, attempt)
+    outcome["most MiB taken"] = sent_most[0]
     return outcome
 
 
@@ -275,11 +294,11 @@ def main():
             prober.start()
             outcome = ATTACKS[name](panel, args.seconds) or {}
             waits = prober.finish()
-            alive = panel.process.poll() is None
-            peak = panel.memory_kib("VmHWM") if alive else None
-            after = panel.memory_kib("VmRSS") if alive else None
+            # An ended panel (sigterm) has nothing more to say of its memory.
+            peak = panel.memory_kib("VmHWM") if panel.process.poll() is None else 0
+            after = panel.memory_kib("VmRSS") if peak else 0
             memory = ("memory %.1f MB before, %.1f MB peak, %.1f MB after" %
-                      (before / 1024, peak / 1024, after / 1024)) if alive else "memory %.1f MB before" % (before / 1024)
+                      (before / 1024, peak / 1024, after / 1024)) if peak else "memory %.1f MB before" % (before / 1024)
             print("%-9s %s; probes %d, unanswered %d, median wait %s, longest %s; %s" %
                   (name, memory, waits["probes"], waits["unanswered"], fmt(waits["median"]), fmt(waits["max"]),
                    ", ".join("%s %s" % (k, fmt(v)) for k, v in outcome.items())))
