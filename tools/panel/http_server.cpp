@@ -389,6 +389,8 @@ Response HttpServer::Dispatch(Exchange& exchange) const {
         }
     } catch (const std::exception& error) {
         response = JsonAnswer(500, HttpError("internal", error.what()));
+    } catch (...) {
+        response = JsonAnswer(500, HttpError("internal", "the request failed"));
     }
     return response;
 }
