@@ -1,16 +1,16 @@
 # The soft front panel: a static library of the HTTP server, its JSON API
 # and the page (tools/panel/page/*, turned into a C++ source at build time),
-# linked into the tool. It needs cpp-httplib (pkg-config) and nlohmann_json;
-# where either is missing the tool's "panel" command says it was built
-# without the panel.
+# linked into the tool. It needs libmicrohttpd (pkg-config) and
+# nlohmann_json; where either is missing the tool's "panel" command says it
+# was built without the panel.
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
-  pkg_check_modules(CPP_HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
+  pkg_check_modules(MICROHTTPD QUIET IMPORTED_TARGET libmicrohttpd)
 endif()
 find_package(nlohmann_json 3 QUIET)
-if(NOT CPP_HTTPLIB_FOUND OR NOT nlohmann_json_FOUND)
-  message(STATUS "vorpel panel: not built (needs cpp-httplib through pkg-config and nlohmann_json; "
-                 "Debian: libcpp-httplib-dev nlohmann-json3-dev)")
+if(NOT MICROHTTPD_FOUND OR NOT nlohmann_json_FOUND)
+  message(STATUS "vorpel panel: not built (needs libmicrohttpd through pkg-config and nlohmann_json; "
+                 "Debian: libmicrohttpd-dev nlohmann-json3-dev)")
   return()
 endif()
 
@@ -25,7 +25,7 @@ add_custom_command(OUTPUT "${panel_page_source}"
 file(GLOB panel_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/panel/*.cpp")
 add_library(vorpel_panel STATIC ${panel_sources} "${panel_page_source}")
 target_include_directories(vorpel_panel PUBLIC "${PROJECT_SOURCE_DIR}/tools/panel")
-target_link_libraries(vorpel_panel PUBLIC vorpel_tool_session vorpel_tool_core PkgConfig::CPP_HTTPLIB
+target_link_libraries(vorpel_panel PUBLIC vorpel_tool_session vorpel_tool_core PkgConfig::MICROHTTPD
                                           nlohmann_json::nlohmann_json Threads::Threads)
 
 target_link_libraries(vorpel_tool PRIVATE vorpel_panel)

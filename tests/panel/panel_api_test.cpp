@@ -36,8 +36,8 @@ double Top(const json& playback) {
 }
 
 TEST_F(PanelTest, ConfigureCommitRunStopPlaysWhatWasAsked) {
-    const Answer configured = Post("/api/channel/0/configure",
-                                   {{"level", "2.5V"}, {"load", "50ohm"}, {"width", "500ns"}, {"count", 3}});
+    const Answer configured =
+        Post("/api/channel/0/configure", {{"level", "2.5V"}, {"load", "50ohm"}, {"width", "500ns"}, {"count", 3}});
     ASSERT_EQ(configured.status, 200) << configured.body;
     EXPECT_EQ(configured.body["channel"]["settings"]["level"], 2.5);
     EXPECT_TRUE(configured.body["channel"]["built"].get<bool>());
@@ -178,15 +178,30 @@ TEST_F(PanelTest, LongCommitReportsProgressAndKeepsAnswering) {
     EXPECT_EQ(after[1], before[1]);  // the refused configure changed nothing
 }
 
-TEST_F(PanelTest, PageSetsTheTokenCookieForItsScripts) {
+// The token stays out of cookies: a browser would send a cookie to every
+// server on the host, whatever its port.
+TEST_F(PanelTest, PageSetsNoCookie) {
     const Answer page = Send("GET", "/?token=" + panel_->Token(), {});
     ASSERT_EQ(page.status, 200);
-    ASSERT_EQ(page.headers.count("Set-Cookie"), 1u);
-    const std::string cookie = page.headers.find("Set-Cookie")->second;
-    EXPECT_EQ(cookie, "vorpel_panel=" + panel_->Token() + "; HttpOnly; SameSite=Strict; Path=/");
-    EXPECT_EQ(Send("GET", "/api/state", {{"Cookie", "vorpel_panel=" + panel_->Token()}}).status, 200);
-    EXPECT_EQ(Send("POST", "/api/channel/0/build", {{"Cookie", "vorpel_panel=" + panel_->Token()}, {"Origin", origin_}}).status,
-              200);
+    EXPECT_EQ(page.headers.count("Set-Cookie"), 0u);
+}
+
+// What a request sends is echoed cut, as the tool cuts it: an answer never
+// grows with the size of a key or a name.
+TEST_F(PanelTest, EchoedKeysAndNamesAreCut) {
+    const std::string longKey(60 * 1024, 'k');
+    const Answer unknown = Post("/api/channel/1/configure", {{longKey, 1}});
+    EXPECT_EQ(unknown.status, 400);
+    const std::string field =
+        unknown.body["error"]["field"].is_string() ? unknown.body["error"]["field"].get<std::string>() : "";
+    EXPECT_TRUE(field == longKey.substr(0, 40)) << "a field of " << field.size() << " characters";
+    EXPECT_LT(unknown.body.dump().size(), 400u) << unknown.body.dump().substr(0, 400);
+
+    const std::string longName(60, 'n');
+    const Answer uploaded =
+        Send("POST", "/api/channel/1/sequence?name=" + longName, Authorized(), "0,0\n1us,1V\n2us,0\n", "text/csv");
+    ASSERT_EQ(uploaded.status, 200) << uploaded.body;
+    EXPECT_EQ(uploaded.body["channel"]["settings"]["sequence"][0]["name"], longName.substr(0, 40));
 }
 
 }  // namespace

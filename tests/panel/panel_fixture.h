@@ -1,19 +1,18 @@
 #pragma once
 // A panel served in the test process on the simulated card (a free port on
 // 127.0.0.1), and a client that talks to it as a script would.
-#include <httplib.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
+#include "http_client.h"
 #include "panel.h"
 #include "visa_setup.h"
 
@@ -26,7 +25,7 @@ inline constexpr const char* kResource = "PXI0::10::INSTR";
 struct Answer {
     int status = 0;  // 0: no answer
     json body;
-    httplib::Headers headers;
+    Headers headers;
 };
 
 class PanelTest : public ::testing::Test {
@@ -46,38 +45,20 @@ protected:
 
     void TearDown() override { panel_.reset(); }
 
-    httplib::Headers Authorized() const { return {{"X-Panel-Token", panel_->Token()}}; }
+    Headers Authorized() const { return {{"X-Panel-Token", panel_->Token()}}; }
 
     // `chunked`: the body goes without a Content-Length, so only its size
     // as read can bound it.
-    Answer Send(const std::string& method, const std::string& path, const httplib::Headers& headers,
-                const std::string& body = {}, const std::string& type = "application/json", bool chunked = false) const {
-        httplib::Client client("127.0.0.1", panel_->Port());
-        client.set_read_timeout(20, 0);  // a watchdog against a hang, not a measure
-        client.set_write_timeout(20, 0);
-        auto provider = [&body](size_t offset, httplib::DataSink& sink) {
-            const size_t chunk = std::min<size_t>(64 * 1024, body.size() - offset);
-            sink.write(body.data() + offset, chunk);
-            if (offset + chunk == body.size()) {
-                sink.done();
-            }
-            return true;
-        };
-        const httplib::Result result =
-            method == "GET" ? client.Get(path.c_str(), headers)
-            : chunked       ? client.Post(path.c_str(), headers, httplib::ContentProviderWithoutLength(
-                                                               [&](size_t offset, httplib::DataSink& sink) {
-                                                                   return provider(offset, sink);
-                                                               }),
-                                          type.c_str())
-                            : client.Post(path.c_str(), headers, body, type.c_str());
-        Answer answer;
-        if (!result) {
-            return answer;
+    Answer Send(const std::string& method, const std::string& path, Headers headers, const std::string& body = {},
+                const std::string& type = "application/json", bool chunked = false) const {
+        if (method == "POST") {
+            headers.emplace("Content-Type", type);
         }
-        answer.status = result->status;
-        answer.headers = result->headers;
-        answer.body = json::parse(result->body, nullptr, false);
+        const Reply reply = Fetch(panel_->Port(), method, path, headers, body, chunked);
+        Answer answer;
+        answer.status = reply.status;
+        answer.headers = reply.headers;
+        answer.body = json::parse(reply.body, nullptr, false);
         return answer;
     }
 

@@ -1,9 +1,17 @@
-// The panel's pure parts: reading settings from JSON, naming the field a
-// refusal concerns, and judging a commit's progress from the library's lines.
+// The panel's parts on their own: reading settings from JSON, naming the
+// field a refusal concerns, judging a commit's progress from the library's
+// lines, and the file the firmware image is held in.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "channel_settings.h"
 #include "job_progress.h"
+#include "private_file.h"
 #include "refusal.h"
 
 namespace vorpel::panel {
@@ -13,7 +21,9 @@ using nlohmann::json;
 
 TEST(ApplyChange, ReadsUnitsAndNumbersIntoTheirFields) {
     const SettingsChange change = ApplyChange(
-        {}, json{{"level", "2.5V"}, {"width", 2e-7}, {"load", "1k"}, {"count", "3"}, {"mode", "double"}, {"delay2", "1us"}});
+        {},
+        json{
+            {"level", "2.5V"}, {"width", 2e-7}, {"load", "1k"}, {"count", "3"}, {"mode", "double"}, {"delay2", "1us"}});
     ASSERT_TRUE(change.ok) << change.error;
     EXPECT_DOUBLE_EQ(change.settings.primary.level, 2.5);
     EXPECT_DOUBLE_EQ(change.settings.primary.width, 2e-7);
@@ -29,8 +39,8 @@ TEST(ApplyChange, RefusesWhatItCannotReadAndNamesTheField) {
         json body;
         const char* field;
     } cases[] = {
-        {{{"width", "5 furlongs"}}, "width"}, {{{"level", true}}, "level"},      {{{"count", 0}}, "count"},
-        {{{"count", 2.5}}, "count"},          {{{"mode", "burst"}}, "mode"},     {{{"lenght", 1}}, "lenght"},
+        {{{"width", "5 furlongs"}}, "width"}, {{{"level", true}}, "level"},    {{{"count", 0}}, "count"},
+        {{{"count", 2.5}}, "count"},          {{{"mode", "burst"}}, "mode"},   {{{"lenght", 1}}, "lenght"},
         {{{"repeats", {1}}}, "repeats"},      {{{"period", "nan"}}, "period"},
     };
     for (const auto& c : cases) {
@@ -84,6 +94,36 @@ TEST(CommitProgress, TakesTheLibrarysCountOverAShortEstimate) {
     progress->Line("bram_write_32bit( 0,32'h00000001,0);", 0.0);
     progress->Line("bram_write_32bit( 0,32'h00000001,1);", 0.0);
     EXPECT_DOUBLE_EQ(progress->Fraction(1.0), 0.1);
+}
+
+// The image is readable through its path while held, yet no folder ever
+// names it: a process killed during an update leaves nothing in TMPDIR.
+TEST(PrivateFile, HoldsTheBytesWithoutANameInTheTemporaryFolder) {
+    char folder[] = "/tmp/vorpel-private-file-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char* previous = std::getenv("TMPDIR");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("TMPDIR", folder, 1);
+    const std::string bytes = std::string("image\0bytes", 11) + std::string(100000, '\xa5');
+    {
+        PrivateFile file;
+        ASSERT_TRUE(file.Write(bytes));
+        std::ifstream in(file.Path(), std::ios::binary);
+        const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(read, bytes);
+        DIR* dir = opendir(folder);
+        ASSERT_NE(dir, nullptr);
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(dir)) {
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") {
+                names.push_back(entry->d_name);
+            }
+        }
+        closedir(dir);
+        EXPECT_TRUE(names.empty()) << names.front();
+    }
+    previous != nullptr ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_EQ(rmdir(folder), 0) << "something was left in " << folder;
 }
 
 }  // namespace

@@ -39,10 +39,15 @@ const Refused kRefused[] = {
     {"MissingToken", "POST", "/api/channel/0/configure", Credential::None, nullptr, "", kConfigure, 401},
     {"WrongToken", "POST", "/api/channel/0/configure", Credential::Wrong, nullptr, "", kConfigure, 401},
     {"MissingTokenOnRead", "GET", "/api/state", Credential::None, nullptr, nullptr, "", 401},
-    {"ForeignHost", "POST", "/api/channel/0/configure", Credential::Header, "attacker.example:80", nullptr, kConfigure, 403},
+    {"ForeignHost", "POST", "/api/channel/0/configure", Credential::Header, "attacker.example:80", nullptr, kConfigure,
+     403},
     {"ReboundNameOnOurPort", "GET", "/api/state", Credential::Header, "rebound.example:PORT", nullptr, "", 403},
-    {"CrossOriginPost", "POST", "/api/channel/0/stop", Credential::CookieOnly, nullptr, "http://attacker.example", "", 403},
-    {"CookieOnlyPostWithoutOrigin", "POST", "/api/channel/0/stop", Credential::CookieOnly, nullptr, nullptr, "", 403},
+    // A cookie carries no credential: the panel sets none and reads none.
+    {"CrossOriginPost", "POST", "/api/channel/0/stop", Credential::CookieOnly, nullptr, "http://attacker.example", "",
+     401},
+    {"CookieOnlyPostWithoutOrigin", "POST", "/api/channel/0/stop", Credential::CookieOnly, nullptr, nullptr, "", 401},
+    {"CrossOriginPostWithToken", "POST", "/api/channel/0/stop", Credential::Header, nullptr, "http://attacker.example",
+     "", 403},
     {"GetOnPostRoute", "GET", "/api/channel/0/stop", Credential::Header, nullptr, nullptr, "", 405},
     {"CsvOverPointLimit", "POST", "/api/channel/0/sequence?name=big.csv", Credential::Header, nullptr, nullptr,
      CsvOfPoints(1025), 413},
@@ -59,8 +64,8 @@ const Refused kRefused[] = {
 
 class RefusedRequestTest : public PanelTest, public ::testing::WithParamInterface<Refused> {
 protected:
-    httplib::Headers HeadersFor(const Refused& r) const {
-        httplib::Headers headers;
+    Headers HeadersFor(const Refused& r) const {
+        Headers headers;
         const std::string wrong(panel_->Token().size(), '0');
         switch (r.credential) {
             case Credential::None:
@@ -130,10 +135,11 @@ TEST_P(DeclaredOversizeTest, IsRefusedBeforeTheBodyIsRead) {
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     timeval watchdog{20, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &watchdog, sizeof watchdog);
-    const std::string request = std::string("POST ") + GetParam().first + " HTTP/1.1\r\nHost: " + host_ +
-                                "\r\nX-Panel-Token: " + panel_->Token() +
-                                "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                std::to_string(GetParam().second) + "\r\n\r\n";
+    const std::string request =
+        std::string("POST ") + GetParam().first + " HTTP/1.1\r\nHost: " + host_ +
+        "\r\nX-Panel-Token: " + panel_->Token() +
+        "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(GetParam().second) +
+        "\r\n\r\n";
     ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     char reply[64] = {};
     const ssize_t got = recv(fd, reply, sizeof reply - 1, 0);

@@ -2,13 +2,13 @@
 // The JSON API under /api/ (documented in API.md), one file per area. Each
 // adds its routes; the handlers read the shared state or hand card work to
 // the card's thread.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "http_server.h"
+#include "http_types.h"
 #include "panel_core.h"
+#include "routes.h"
 
 namespace vorpel::panel {
 
@@ -22,17 +22,17 @@ void AddJobRoutes(Routes& routes, PanelCore& core);       // self-calibration
 inline constexpr const char* kChannelPath = R"(/api/channel/([0-9]+))";
 
 // The channel of a /api/channel/N/... path; nothing (after a 404) for none.
-std::optional<int> ChannelOf(const httplib::Request& request, httplib::Response& response);
+std::optional<int> ChannelOf(const Request& request, Response& response);
 // The request's JSON body ({} when empty); nothing (after a 400) when it is not JSON.
-std::optional<nlohmann::json> JsonBody(const httplib::Request& request, httplib::Response& response);
+std::optional<nlohmann::json> JsonBody(const Request& request, Response& response);
 // 409 while a long job holds the card; true when it did.
-bool RefusedWhileJob(PanelCore& core, httplib::Response& response);
+bool RefusedWhileJob(PanelCore& core, Response& response);
 // {"channel":{...}} with `status`.
-void SendChannel(PanelCore& core, int channel, httplib::Response& response, int status = 200);
+void SendChannel(PanelCore& core, int channel, Response& response, int status = 200);
 // The refusal stored at the channel and answered with 422.
-void SendRefusal(PanelCore& core, int channel, const Refusal& refusal, httplib::Response& response);
-// 202 {"job":{...}}, or 409 when another job runs.
-void SendJobStarted(const std::optional<JobView>& job, httplib::Response& response);
+void SendRefusal(PanelCore& core, int channel, const Refusal& refusal, Response& response);
+// 202 {"job":{...}}, 409 when another job runs, 503 once the panel stops.
+void SendJobStarted(PanelCore& core, const std::optional<JobView>& job, Response& response);
 
 // The channel's commit as the long job; with `thenStart` the channel starts
 // once committed (a run of a channel never committed).

@@ -1,18 +1,15 @@
 // GET /api/state and POST /api/faults/clear: the card and both channels as
 // the page shows them.
-#include <httplib.h>
-
 #include "api.h"
 
 namespace vorpel::panel {
 
 void AddCardRoutes(Routes& routes, PanelCore& core) {
-    routes.Get("/api/state", [&core](const httplib::Request&, httplib::Response& response) {
-        SendJson(response, 200, core.State().Read([](const PanelData& data, uint64_t version) {
-            return StateJson(data, version);
-        }));
+    routes.Get("/api/state", [&core](const Request&, Response& response) {
+        SendJson(response, 200,
+                 core.State().Read([](const PanelData& data, uint64_t version) { return StateJson(data, version); }));
     });
-    routes.Post("/api/faults/clear", [&core](const httplib::Request&, httplib::Response& response) {
+    routes.Post("/api/faults/clear", [&core](const Request&, Response& response) {
         if (RefusedWhileJob(core, response)) {
             return;
         }

@@ -1,6 +1,4 @@
 // POST /api/channel/N/configure, build, commit, run, stop.
-#include <httplib.h>
-
 #include "api.h"
 #include "channel_calls.h"
 #include "playback.h"
@@ -9,7 +7,7 @@ namespace vorpel::panel {
 
 namespace {
 
-void Configure(PanelCore& core, const httplib::Request& request, httplib::Response& response) {
+void Configure(PanelCore& core, const Request& request, Response& response) {
     const auto channel = ChannelOf(request, response);
     const auto body = channel ? JsonBody(request, response) : std::nullopt;
     if (!body || RefusedWhileJob(core, response)) {
@@ -49,7 +47,7 @@ void Configure(PanelCore& core, const httplib::Request& request, httplib::Respon
     }
 }
 
-void Build(PanelCore& core, const httplib::Request& request, httplib::Response& response) {
+void Build(PanelCore& core, const Request& request, Response& response) {
     const auto channel = ChannelOf(request, response);
     if (!channel || RefusedWhileJob(core, response)) {
         return;
@@ -70,7 +68,7 @@ bool Built(PanelCore& core, int channel) {
     return core.State().Read([channel](const PanelData& data, uint64_t) { return data.channels[channel].built; });
 }
 
-void CommitRoute(PanelCore& core, const httplib::Request& request, httplib::Response& response) {
+void CommitRoute(PanelCore& core, const Request& request, Response& response) {
     const auto channel = ChannelOf(request, response);
     if (!channel || RefusedWhileJob(core, response)) {
         return;
@@ -79,10 +77,10 @@ void CommitRoute(PanelCore& core, const httplib::Request& request, httplib::Resp
         SendRefusal(core, *channel, {VORPEL_ERROR_NO_WAVEFORM, {}}, response);
         return;
     }
-    SendJobStarted(StartCommit(core, *channel, false), response);
+    SendJobStarted(core, StartCommit(core, *channel, false), response);
 }
 
-void Run(PanelCore& core, const httplib::Request& request, httplib::Response& response) {
+void Run(PanelCore& core, const Request& request, Response& response) {
     const auto channel = ChannelOf(request, response);
     if (!channel || RefusedWhileJob(core, response)) {
         return;
@@ -96,7 +94,7 @@ void Run(PanelCore& core, const httplib::Request& request, httplib::Response& re
             SendRefusal(core, *channel, {VORPEL_ERROR_NO_WAVEFORM, {}}, response);
             return;
         }
-        SendJobStarted(StartCommit(core, *channel, true), response);
+        SendJobStarted(core, StartCommit(core, *channel, true), response);
         return;
     }
     const Refusal refusal = core.Card().Run([&](ViSession vi) {
@@ -116,7 +114,7 @@ void Run(PanelCore& core, const httplib::Request& request, httplib::Response& re
     }
 }
 
-void StopRoute(PanelCore& core, const httplib::Request& request, httplib::Response& response) {
+void StopRoute(PanelCore& core, const Request& request, Response& response) {
     const auto channel = ChannelOf(request, response);
     if (!channel || RefusedWhileJob(core, response)) {
         return;

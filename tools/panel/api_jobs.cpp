@@ -1,15 +1,13 @@
 // POST /api/channel/N/selfcal: the channel's self-calibration as the long
 // job. (The commit's job starts in api_channel.cpp, the update's in
 // api_uploads.cpp; /api/state carries the job's progress.)
-#include <httplib.h>
-
 #include "api.h"
 #include "channel_calls.h"
 
 namespace vorpel::panel {
 
 void AddJobRoutes(Routes& routes, PanelCore& core) {
-    routes.Post(std::string(kChannelPath) + "/selfcal", [&core](const httplib::Request& request, httplib::Response& response) {
+    routes.Post(std::string(kChannelPath) + "/selfcal", [&core](const Request& request, Response& response) {
         const auto channel = ChannelOf(request, response);
         if (!channel || RefusedWhileJob(core, response)) {
             return;
@@ -28,7 +26,7 @@ void AddJobRoutes(Routes& routes, PanelCore& core) {
             });
             core.UpdatePlayback(vi, ch);
         };
-        SendJobStarted(core.StartJob("selfcal", ch, SelfCalProgress(), work, after), response);
+        SendJobStarted(core, core.StartJob("selfcal", ch, SelfCalProgress(), work, after), response);
     });
 }
 

@@ -1,12 +1,10 @@
-#include <httplib.h>
-
 #include "api.h"
 
 namespace vorpel::panel {
 
-std::optional<int> ChannelOf(const httplib::Request& request, httplib::Response& response) {
+std::optional<int> ChannelOf(const Request& request, Response& response) {
     if (request.matches.size() >= 2) {
-        const std::string text = request.matches[1].str();
+        const std::string text = request.matches[1];
         if (text == "0" || text == "1") {
             return text == "0" ? 0 : 1;
         }
@@ -15,7 +13,7 @@ std::optional<int> ChannelOf(const httplib::Request& request, httplib::Response&
     return std::nullopt;
 }
 
-std::optional<nlohmann::json> JsonBody(const httplib::Request& request, httplib::Response& response) {
+std::optional<nlohmann::json> JsonBody(const Request& request, Response& response) {
     if (request.body.empty()) {
         return nlohmann::json::object();
     }
@@ -27,7 +25,7 @@ std::optional<nlohmann::json> JsonBody(const httplib::Request& request, httplib:
     return body;
 }
 
-bool RefusedWhileJob(PanelCore& core, httplib::Response& response) {
+bool RefusedWhileJob(PanelCore& core, Response& response) {
     if (!core.JobRunning()) {
         return false;
     }
@@ -35,18 +33,22 @@ bool RefusedWhileJob(PanelCore& core, httplib::Response& response) {
     return true;
 }
 
-void SendChannel(PanelCore& core, int channel, httplib::Response& response, int status) {
+void SendChannel(PanelCore& core, int channel, Response& response, int status) {
     const nlohmann::json view = core.State().Read(
         [channel](const PanelData& data, uint64_t) { return ChannelJson(channel, data.channels[channel]); });
     SendJson(response, status, {{"channel", view}});
 }
 
-void SendRefusal(PanelCore& core, int channel, const Refusal& refusal, httplib::Response& response) {
+void SendRefusal(PanelCore& core, int channel, const Refusal& refusal, Response& response) {
     core.State().Update([&](PanelData& data) { data.channels[channel].error = refusal; });
     SendJson(response, 422, {{"error", RefusalJson(refusal)}});
 }
 
-void SendJobStarted(const std::optional<JobView>& job, httplib::Response& response) {
+void SendJobStarted(PanelCore& core, const std::optional<JobView>& job, Response& response) {
+    if (!job && core.RefusesNewJobs()) {
+        SendJson(response, 503, StoppingError());
+        return;
+    }
     if (!job) {
         SendJson(response, 409, HttpError("busy", "another long job is using the card"));
         return;

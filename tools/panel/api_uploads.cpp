@@ -1,8 +1,6 @@
 // Uploads, held in memory and bounded: POST /api/channel/N/sequence (a CSV
 // waveform appended to the channel's sequence), .../sequence/clear, and
 // POST /api/update (the firmware image, then the update as the long job).
-#include <httplib.h>
-
 #include "api.h"
 #include "private_file.h"
 #include "units.h"
@@ -15,14 +13,14 @@ namespace {
 // comes near 64 characters, so 64 KiB holds any waveform it can take.
 constexpr size_t kCsvBytes = 64 * 1024;
 constexpr size_t kImageBytes = 10 * 1024 * 1024;
-constexpr size_t kMaxNameChars = 64;
 
-// The name a waveform is shown with: what the page sent, cut and kept to
-// printable characters (it names nothing on the machine).
+// The name a waveform is shown with: what the page sent, cut as the tool
+// cuts what it echoes and kept to printable characters (it names nothing
+// on the machine).
 std::string DisplayName(std::string name, size_t index) {
     std::string kept;
     for (const char c : name) {
-        if (c >= 0x20 && c < 0x7f && kept.size() < kMaxNameChars) {
+        if (c >= 0x20 && c < 0x7f && kept.size() < tool::kEchoedChars) {
             kept += c;
         }
     }
@@ -34,7 +32,7 @@ bool TooManyPoints(const std::string& error) {
     return error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-void AppendWaveform(PanelCore& core, const httplib::Request& request, httplib::Response& response) {
+void AppendWaveform(PanelCore& core, const Request& request, Response& response) {
     const auto channel = ChannelOf(request, response);
     if (!channel || RefusedWhileJob(core, response)) {
         return;
@@ -44,8 +42,8 @@ void AppendWaveform(PanelCore& core, const httplib::Request& request, httplib::R
         return;
     }
     int32_t repeats = 1;
-    if (request.has_param("repeats")) {
-        const tool::ParsedCount parsed = tool::ParseCount(request.get_param_value("repeats"), 0, kMaxRepeats);
+    if (request.HasParam("repeats")) {
+        const tool::ParsedCount parsed = tool::ParseCount(request.Param("repeats"), 0, kMaxRepeats);
         if (!parsed.ok) {
             SendJson(response, 400, HttpError("bad value", "repeats " + parsed.error, "repeats"));
             return;
@@ -54,7 +52,7 @@ void AppendWaveform(PanelCore& core, const httplib::Request& request, httplib::R
     }
     const size_t count = core.State().Read(
         [&](const PanelData& data, uint64_t) { return data.channels[*channel].settings.sequence.size(); });
-    const std::string name = DisplayName(request.get_param_value("name"), count);
+    const std::string name = DisplayName(request.Param("name"), count);
     tool::LoadedWaveform loaded = tool::ParseWaveformCsv(request.body, name);
     if (!loaded.ok) {
         const bool tooMany = TooManyPoints(loaded.error);
@@ -78,14 +76,14 @@ void AppendWaveform(PanelCore& core, const httplib::Request& request, httplib::R
     }
 }
 
-void ClearSequence(PanelCore& core, const httplib::Request& request, httplib::Response& response) {
+void ClearSequence(PanelCore& core, const Request& request, Response& response) {
     const auto channel = ChannelOf(request, response);
     if (!channel || RefusedWhileJob(core, response)) {
         return;
     }
     core.Card().Run([&](ViSession vi) {
-        std::vector<int32_t> handles = core.State().Read(
-            [&](const PanelData& data, uint64_t) { return data.channels[*channel].handles; });
+        std::vector<int32_t> handles =
+            core.State().Read([&](const PanelData& data, uint64_t) { return data.channels[*channel].handles; });
         if (!handles.empty()) {
             Vorpel_RemoveArbLineWaveform(vi, std::to_string(*channel).c_str(), handles.data(),
                                          static_cast<ViInt32>(handles.size()));
@@ -103,7 +101,7 @@ void ClearSequence(PanelCore& core, const httplib::Request& request, httplib::Re
     SendChannel(core, *channel, response);
 }
 
-void Update(PanelCore& core, const httplib::Request& request, httplib::Response& response) {
+void Update(PanelCore& core, const Request& request, Response& response) {
     if (RefusedWhileJob(core, response)) {
         return;
     }
@@ -122,17 +120,20 @@ void Update(PanelCore& core, const httplib::Request& request, httplib::Response&
     }
     auto work = [image](ViSession vi) { return Refusal{Vorpel_OnlineUpdate_U45(vi, image->Path().c_str()), {}}; };
     // The image's file goes when the job's task ends, with its last owner.
-    SendJobStarted(core.StartJob("update", -1, UpdateProgress(static_cast<int64_t>(request.body.size())), work, nullptr),
-                   response);
+    SendJobStarted(
+        core, core.StartJob("update", -1, UpdateProgress(static_cast<int64_t>(request.body.size())), work, nullptr),
+        response);
 }
 
 }  // namespace
 
 void AddUploadRoutes(Routes& routes, PanelCore& core) {
     const std::string base = kChannelPath;
-    routes.Post(base + "/sequence", [&core](const auto& q, auto& r) { AppendWaveform(core, q, r); }, kCsvBytes);
+    routes.Post(
+        base + "/sequence", [&core](const auto& q, auto& r) { AppendWaveform(core, q, r); }, kCsvBytes);
     routes.Post(base + "/sequence/clear", [&core](const auto& q, auto& r) { ClearSequence(core, q, r); });
-    routes.Post("/api/update", [&core](const auto& q, auto& r) { Update(core, q, r); }, kImageBytes);
+    routes.Post(
+        "/api/update", [&core](const auto& q, auto& r) { Update(core, q, r); }, kImageBytes);
 }
 
 }  // namespace vorpel::panel

@@ -153,7 +153,7 @@ SettingsChange ApplyChange(const ChannelSettings& current, const json& body) {
                 change.settings.sequence[i].repeats = static_cast<int32_t>(parsed.value);
             }
         } else {
-            return Refuse(change, name, "no setting is called \"" + name + "\"");
+            return Refuse(change, name, "no setting is called " + tool::Quoted(name));
         }
     }
     change.ok = true;

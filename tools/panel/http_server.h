@@ -1,79 +1,82 @@
 #pragma once
-// The panel's HTTP server: the routes of the API and the page behind the
-// access guard. Every request passes the guard before its route runs, and
-// an upload's declared length is checked against its route's bound before
-// its body is read.
+// The panel's HTTP server (libmicrohttpd): the routes of the API and the
+// page behind the access guard. What one client can cost is bounded: the
+// head of a request fits a fixed memory per connection (header lines and
+// their sizes alike), a body is counted as it arrives whatever its transfer
+// encoding and refused past its route's bound, slow senders are dropped,
+// connections are capped, and one event loop serves them all while a few
+// threads of the panel run the handlers. Every request passes the guard
+// before a byte of its body is read.
 #include <atomic>
-#include <functional>
+#include <condition_variable>
 #include <memory>
-#include <regex>
+#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "access_guard.h"
+#include "connection_deadlines.h"
+#include "http_types.h"
+#include "listener.h"
+#include "routes.h"
+#include "worker_pool.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace vorpel::panel {
 
-using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-
-struct Route {
-    bool post = false;          // a change of state: POST only, from the panel's origin
-    std::string pattern;        // a regular expression of the path
-    size_t bodyLimit = 0;       // bytes a request body may have (413 beyond)
-    Handler handler;
-};
-
-class Routes {
-public:
-    void Get(std::string pattern, Handler handler);
-    void Post(std::string pattern, Handler handler, size_t bodyLimit = kSmallBody);
-    const std::vector<Route>& All() const { return routes_; }
-    // The route serving `path`, nullptr for none.
-    const Route* Find(const std::string& path) const;
-
-    static constexpr size_t kSmallBody = 64 * 1024;
-
-private:
-    std::vector<Route> routes_;
-    std::vector<std::regex> compiled_;
-};
-
-// The body of every API answer.
-void SendJson(httplib::Response& response, int status, const nlohmann::json& body);
-
 class HttpServer {
 public:
-    HttpServer(Routes routes, std::string token);
+    // Serves `routes` and the page on the socket `listener` holds, which
+    // was bound to `host`.
+    HttpServer(Routes routes, std::string token, std::string host, Listener listener);
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
     ~HttpServer();
 
-    // Binds to `host` and `port` (0: a free port). False with the reason.
-    bool Bind(const std::string& host, int port, std::string& error);
+    // Starts serving on the library's thread. False with the reason.
+    bool Start(std::string& error);
     int Port() const { return served_.port; }
     const ServedAddress& Served() const { return served_; }
 
-    // Serves on threads of its own until Stop.
-    void Start();
-    // Stops serving: no new requests; those in hand finish.
+    // From now on a request that would change something, when it arrives
+    // or when its body ends, is answered 503; reading goes on (a page can
+    // follow the job the panel waits for).
+    void BeginStop();
+    // BeginStop, takes no new connection, gives the requests in hand a
+    // moment to be answered, then closes every connection whatever its
+    // client does.
     void Stop();
 
 private:
-    bool Guard(const httplib::Request& request, httplib::Response& response) const;
+    struct Exchange;
+    friend struct ServerCallbacks;
+
+    int OnRequest(MHD_Connection* connection, const char* url, const char* method, const char* data, size_t* size,
+                  void** context);
+    int OnFirstCall(MHD_Connection* connection, const char* url, const char* method, void** context);
+    int OnBody(MHD_Connection* connection, Exchange& exchange, const char* data, size_t size);
+    int OnBodyEnd(MHD_Connection* connection, Exchange& exchange);
+    void OnCompleted(Exchange* exchange, ConnectionDeadlines::Entry* entry);
+
+    // The guard's refusal, the declared body's, or the stop's; none to go on.
+    std::optional<Response> Admit(const Request& request, const Route* route) const;
+    Response Dispatch(Exchange& exchange) const;
+    void ServePage(const Request& request, Response& response) const;
 
     Routes routes_;
+    Routes page_;
     std::string token_;
     ServedAddress served_;
-    std::unique_ptr<httplib::Server> server_;
-    std::unique_ptr<std::thread> thread_;
-    std::atomic<bool> listening_ended_{false};
+    int listenFd_ = -1;
+    ConnectionDeadlines deadlines_;
+    WorkerPool workers_;
+    MHD_Daemon* daemon_ = nullptr;
+    std::atomic<bool> stopping_{false};
+    std::mutex inFlightMutex_;
+    std::condition_variable inFlightDone_;
+    size_t inFlight_ = 0;  // requests read in part or in whole and not yet answered
 };
 
 }  // namespace vorpel::panel

@@ -2,6 +2,7 @@
 
 #include "api.h"
 #include "http_server.h"
+#include "listener.h"
 #include "token.h"
 #include "trace_feed.h"
 
@@ -16,6 +17,10 @@ std::unique_ptr<Panel> Panel::Start(const PanelConfig& config, std::string& erro
         error = "cannot read the system's random source for the panel's token";
         return nullptr;
     }
+    Listener listener;
+    if (!listener.Open(config.listen, config.port, error)) {
+        return nullptr;
+    }
     panel->core_ = PanelCore::Open(config.card, refusal);
     if (!panel->core_) {
         error = "cannot open " + config.card.resource;
@@ -27,11 +32,10 @@ std::unique_ptr<Panel> Panel::Start(const PanelConfig& config, std::string& erro
     AddPlaybackRoutes(routes, *panel->core_);
     AddUploadRoutes(routes, *panel->core_);
     AddJobRoutes(routes, *panel->core_);
-    panel->server_ = std::make_unique<HttpServer>(std::move(routes), panel->token_);
-    if (!panel->server_->Bind(config.listen, config.port, error)) {
+    panel->server_ = std::make_unique<HttpServer>(std::move(routes), panel->token_, config.listen, std::move(listener));
+    if (!panel->server_->Start(error)) {
         return nullptr;
     }
-    panel->server_->Start();
     return panel;
 }
 
@@ -40,6 +44,15 @@ Panel::~Panel() { Stop(); }
 std::string Panel::Url() const { return Origin(server_->Served()) + "/?token=" + token_; }
 
 int Panel::Port() const { return server_->Port(); }
+
+void Panel::BeginStop() {
+    if (server_) {
+        server_->BeginStop();
+    }
+    if (core_) {
+        core_->RefuseNewJobs();
+    }
+}
 
 void Panel::Stop() {
     if (server_) {

@@ -13,15 +13,16 @@ class HttpServer;
 struct PanelConfig {
     PanelOptions card;
     std::string listen = "127.0.0.1";
-    int port = 0;             // 0: a free port
-    bool echoTrace = false;   // the library's lines on standard error
+    int port = 0;            // 0: a free port
+    bool echoTrace = false;  // the library's lines on standard error
 };
 
 class Panel {
 public:
-    // Opens the card and starts serving. Nothing, with `error` saying why
-    // (and `refusal` the library's status when the card could not be
-    // opened), when it cannot.
+    // Binds the address, then opens the card and starts serving: an
+    // address that cannot be had changes nothing on the card. Nothing, with
+    // `error` saying why (and `refusal` the library's status when the card
+    // could not be opened), when it cannot.
     static std::unique_ptr<Panel> Start(const PanelConfig& config, std::string& error, Refusal& refusal);
     ~Panel();
 
@@ -31,8 +32,12 @@ public:
     const std::string& Token() const { return token_; }
     PanelCore& Core() { return *core_; }
 
-    // Stops serving (the requests in hand finish), waits for the job in
-    // hand and closes the session. Nothing on the card is stopped.
+    // Starts nothing new from now on: requests for a change are answered
+    // 503 and no job starts. The job in hand, if any, runs on.
+    void BeginStop();
+    // Stops serving (every connection closed after a moment for the
+    // requests in hand), waits for the job in hand and closes the session.
+    // Nothing on the card is stopped.
     void Stop();
 
 private:

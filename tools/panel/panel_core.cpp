@@ -42,7 +42,8 @@ PanelCore::PanelCore(const PanelOptions& options, ViSession vi) : options_(optio
         Vorpel_GetLibVersion(library);
         data.card.library = library;
     });
-    worker_ = std::make_unique<CardWorker>(vi_, [this](ViSession card) { Refresh(card); }, kRefreshEvery);
+    worker_ = std::make_unique<CardWorker>(
+        vi_, [this](ViSession card) { Refresh(card); }, kRefreshEvery);
     worker_->Run([this](ViSession card) {
         // The simulated card answers for its player (with the default load,
         // which the channels start with); any other VISA library does not.
@@ -69,11 +70,19 @@ bool PanelCore::JobRunning() const {
     return state_.Read([](const PanelData& data, uint64_t) { return data.job && !data.job->done; });
 }
 
+void PanelCore::RefuseNewJobs() {
+    state_.Update([this](PanelData&) { jobsRefused_ = true; });
+}
+
+bool PanelCore::RefusesNewJobs() const {
+    return state_.Read([this](const PanelData&, uint64_t) { return jobsRefused_; });
+}
+
 std::optional<JobView> PanelCore::StartJob(const std::string& kind, int channel, std::unique_ptr<JobProgress> progress,
                                            JobWork work, std::function<void(ViSession, const Refusal&)> after) {
     std::shared_ptr<JobProgress> shared = std::move(progress);
     const std::optional<JobView> started = state_.Update([&](PanelData& data) -> std::optional<JobView> {
-        if (data.job && !data.job->done) {
+        if (jobsRefused_ || (data.job && !data.job->done)) {
             return std::nullopt;
         }
         JobView job;
@@ -173,7 +182,8 @@ void PanelCore::Refresh(ViSession vi) {
     ViUInt8 faults = 0;
     ViReal64 values[5] = {};
     std::optional<Refusal> error;
-    if (!(error = Failed(Vorpel_GetVersion(vi, firmware))) && !(error = Failed(Vorpel_GetTemprature(vi, temperatures))) &&
+    if (!(error = Failed(Vorpel_GetVersion(vi, firmware))) &&
+        !(error = Failed(Vorpel_GetTemprature(vi, temperatures))) &&
         !(error = Failed(Vorpel_GetVoltMonitorValue(vi, &bit0, &bit1))) &&
         !(error = Failed(Vorpel_ReadAdcValues(vi, &values[0], &values[1], &values[2], &values[3], &values[4])))) {
         error = Failed(Vorpel_ErrorDetection(vi, &faults));

@@ -32,11 +32,16 @@ public:
 
     // Whether a long job runs now (card calls then wait for it).
     bool JobRunning() const;
+    // From now on StartJob starts nothing (the panel is stopping); the job
+    // in hand, if any, runs on. True when no job will start again.
+    void RefuseNewJobs();
+    bool RefusesNewJobs() const;
 
     using JobWork = std::function<Refusal(ViSession)>;
     // Runs `work` on the card's thread as the one long job, with `progress`
     // fed from the library's lines; `after` runs on the card's thread once
-    // it ends, with its result. Nothing when another job runs.
+    // it ends, with its result. Nothing when another job runs or the panel
+    // is stopping.
     std::optional<JobView> StartJob(const std::string& kind, int channel, std::unique_ptr<JobProgress> progress,
                                     JobWork work, std::function<void(ViSession, const Refusal&)> after);
 
@@ -58,6 +63,7 @@ private:
     StateStore state_;
     std::unique_ptr<CardWorker> worker_;
     int64_t nextJob_ = 1;
+    bool jobsRefused_ = false;  // under the state's lock, as the job it guards
     std::chrono::steady_clock::time_point nextCardRead_{};
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // A file only this process can read, for the one library call that takes a
-// path (the firmware update): in a folder of its own (mode 0700), the file
-// mode 0600, both removed when the object goes. No name from a request is
-// ever part of the path.
+// path (the firmware update). It has no name in any folder: the library
+// opens it through /proc/self/fd, and it is gone with its descriptor, so no
+// way out of the process (a kill included) leaves it behind. No name from a
+// request is ever part of the path.
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,11 @@ public:
 
     // Writes `bytes`; false (and nothing left behind) when it cannot.
     bool Write(std::string_view bytes);
+    // "/proc/self/fd/N": a path this process alone can open the file by.
     const std::string& Path() const { return path_; }
 
 private:
-    std::string dir_;
+    int fd_ = -1;
     std::string path_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "card_session.h"
 #include "refusal_hints.h"
+#include "units.h"
 
 namespace vorpel::panel {
 
@@ -62,7 +63,8 @@ const std::vector<Rule>& RelationRules() {
         {"lead", [](const PulseShape& p, const ChannelSettings&) { return p.lead < kMinEdge || p.lead > kMaxEdge; }},
         {"trail", [](const PulseShape& p, const ChannelSettings&) { return p.trail < kMinEdge || p.trail > kMaxEdge; }},
         {"delay", [](const PulseShape& p, const ChannelSettings&) { return p.delay < 0.0 || p.delay > kMaxDelay; }},
-        {"period", [](const PulseShape& p, const ChannelSettings& s) {
+        {"period",
+         [](const PulseShape& p, const ChannelSettings& s) {
              return s.period < kMinPeriod || s.period > kMaxPeriod || p.width > s.period - kMinWidth;
          }},
     };
@@ -82,8 +84,10 @@ const std::vector<Rule>& ResolutionRules() {
 
 const std::vector<Rule>& VoltageRules() {
     static const std::vector<Rule> rules = {
-        {"level", [](const PulseShape& p, const ChannelSettings& s) { return OpenCircuit(p.level, s.load) > kMaxOpenCircuit; }},
-        {"base", [](const PulseShape& p, const ChannelSettings& s) { return OpenCircuit(p.base, s.load) > kMaxOpenCircuit; }},
+        {"level",
+         [](const PulseShape& p, const ChannelSettings& s) { return OpenCircuit(p.level, s.load) > kMaxOpenCircuit; }},
+        {"base",
+         [](const PulseShape& p, const ChannelSettings& s) { return OpenCircuit(p.base, s.load) > kMaxOpenCircuit; }},
     };
     return rules;
 }
@@ -155,14 +159,18 @@ nlohmann::json RefusalJson(const Refusal& refusal) {
     const std::string text = tool::StatusText(refusal.status);
     return {{"status", refusal.status},
             {"text", text.empty() ? "not a status of this driver" : text},
-            {"hint", !refusal.why.empty() ? refusal.why : hint != nullptr ? hint : ""},
+            {"hint", !refusal.why.empty() ? refusal.why
+                     : hint != nullptr    ? hint
+                                          : ""},
             {"field", refusal.field.empty() ? nlohmann::json(nullptr) : nlohmann::json(refusal.field)}};
 }
 
 nlohmann::json HttpError(const std::string& code, const std::string& text, const std::string& field) {
     nlohmann::json error = {{"http", code}, {"text", text}};
-    error["field"] = field.empty() ? nlohmann::json(nullptr) : nlohmann::json(field);
+    error["field"] = field.empty() ? nlohmann::json(nullptr) : nlohmann::json(field.substr(0, tool::kEchoedChars));
     return {{"error", error}};
 }
+
+nlohmann::json StoppingError() { return HttpError("stopping", "the panel is stopping: nothing new is started"); }
 
 }  // namespace vorpel::panel

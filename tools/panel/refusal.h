@@ -4,10 +4,9 @@
 // the panel finds it: the call that refused when that call takes one value,
 // else the first value of the settings that breaks the rule the status
 // stands for. Pure, but for the library's text of a status.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "channel_settings.h"
 #include "vorpel.h"
@@ -37,7 +36,10 @@ std::string FieldAtFault(ViStatus status, const ChannelSettings& settings);
 nlohmann::json RefusalJson(const Refusal& refusal);
 
 // {"error":{"http":"...","text":"..."}}: the panel's own refusals (of a
-// request, not by the library).
+// request, not by the library). A field named by the request is cut as the
+// tool cuts what it echoes, so an answer never grows with what was sent.
 nlohmann::json HttpError(const std::string& code, const std::string& text, const std::string& field = {});
+// The 503 of a panel that is stopping.
+nlohmann::json StoppingError();
 
 }  // namespace vorpel::panel

@@ -6,9 +6,11 @@
 #if VORPEL_HAVE_PANEL
 #include <signal.h>
 
+#include <ctime>
+
+#include "access_guard.h"
 #include "card_session.h"
 #include "command_support.h"
-#include "access_guard.h"
 #include "panel.h"
 #include "units.h"
 #endif
@@ -21,14 +23,59 @@ namespace {
 
 constexpr int64_t kMaxPort = 65535;
 
-// SIGINT and SIGTERM are taken by this thread alone (sigwait): blocked
-// before the panel's threads start, so they inherit the mask.
+// SIGINT, SIGTERM and SIGHUP (the terminal went) are taken by this thread
+// alone (sigwait): blocked before the panel's threads start, so they
+// inherit the mask.
 sigset_t StopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     return signals;
+}
+
+// Why a long job is waited for rather than cut short, by its kind.
+constexpr std::pair<const char*, const char*> kWhyJobsEnd[] = {
+    {"update", "stopping now would leave the card without firmware"},
+    {"commit", "stopping now would leave the channel's pattern half written"},
+    {"selfcal", "stopping now would leave the channel half calibrated"},
+};
+
+std::string WhyJobEnds(const std::string& kind) {
+    for (const auto& [name, why] : kWhyJobsEnd) {
+        if (kind == name) {
+            return why;
+        }
+    }
+    return "stopping now would leave the card half way through it";
+}
+
+nlohmann::json RunningJob(panel::Panel& served) {
+    const nlohmann::json job =
+        served.Core().State().Read([](const panel::PanelData& data, uint64_t) { return panel::JobJson(data.job); });
+    return job.is_object() && !job["done"].get<bool>() ? job : nlohmann::json(nullptr);
+}
+
+// Nothing is aborted: the job in hand (an update can take minutes) ends
+// first. Further stop signals are answered, not obeyed.
+void WaitForJobInHand(panel::Panel& served, const sigset_t& signals) {
+    nlohmann::json job = RunningJob(served);
+    if (job.is_null()) {
+        return;
+    }
+    const std::string kind = job["kind"].get<std::string>();
+    std::fprintf(stderr,
+                 "vorpel panel: waiting for the %s in hand to end (about %.0f s); it cannot be interrupted: %s, so a "
+                 "second Ctrl-C or SIGTERM is refused\n",
+                 kind.c_str(), job["secondsLeft"].get<double>(), WhyJobEnds(kind).c_str());
+    const timespec poll{0, 200 * 1000 * 1000};
+    for (; !job.is_null(); job = RunningJob(served)) {
+        if (sigtimedwait(&signals, nullptr, &poll) > 0) {
+            std::fprintf(stderr, "vorpel panel: refused: the %s goes on (about %.0f s left): %s\n", kind.c_str(),
+                         job["secondsLeft"].get<double>(), WhyJobEnds(kind).c_str());
+        }
+    }
 }
 
 }  // namespace
@@ -52,8 +99,10 @@ int RunPanel(Context& context) {
         config.listen = *listen;
     }
     if (!panel::IsLoopback(config.listen)) {
-        std::fprintf(stderr, "vorpel panel: warning: listening on %s: anyone who can reach this address and "
-                             "has the token can drive the card\n", config.listen.c_str());
+        std::fprintf(stderr,
+                     "vorpel panel: warning: listening on %s: anyone who can reach this address and "
+                     "has the token can drive the card\n",
+                     config.listen.c_str());
     }
     const VisaCheck visa = CheckVisaLibrary(context.visa.path);
     if (!visa.ok) {
@@ -85,14 +134,10 @@ int RunPanel(Context& context) {
     std::fflush(Out());
     int signal = 0;
     sigwait(&signals, &signal);
+    // Before a word is said: from here on no request starts anything.
+    served->BeginStop();
     std::fprintf(stderr, "vorpel panel: stopping (the card's outputs keep playing)\n");
-    const nlohmann::json job =
-        served->Core().State().Read([](const panel::PanelData& data, uint64_t) { return panel::JobJson(data.job); });
-    if (job.is_object() && !job["done"].get<bool>()) {
-        // Nothing is aborted: a commit, self-calibration or update ends first.
-        std::fprintf(stderr, "vorpel panel: waiting for the %s in hand to end (about %.0f s)\n",
-                     job["kind"].get<std::string>().c_str(), job["secondsLeft"].get<double>());
-    }
+    WaitForJobInHand(*served, signals);
     served->Stop();
     return kExitOk;
 }
@@ -100,8 +145,9 @@ int RunPanel(Context& context) {
 #else
 
 int RunPanel(Context&) {
-    std::fprintf(Out(), "error: this vorpel was built without the panel (it needs cpp-httplib and nlohmann_json "
-                        "when it is built; Debian: libcpp-httplib-dev nlohmann-json3-dev)\n");
+    std::fprintf(Out(),
+                 "error: this vorpel was built without the panel (it needs libmicrohttpd and nlohmann_json "
+                 "when it is built; Debian: libmicrohttpd-dev nlohmann-json3-dev)\n");
     return kExitUsage;
 }
 
