@@ -36,8 +36,8 @@ double Top(const json& playback) {
 }
 
 TEST_F(PanelTest, ConfigureCommitRunStopPlaysWhatWasAsked) {
-    const Answer configured = Post("/api/channel/0/configure",
-                                   {{"level", "2.5V"}, {"load", "50ohm"}, {"width", "500ns"}, {"count", 3}});
+    const Answer configured =
+        Post("/api/channel/0/configure", {{"level", "2.5V"}, {"load", "50ohm"}, {"width", "500ns"}, {"count", 3}});
     ASSERT_EQ(configured.status, 200) << configured.body;
     EXPECT_EQ(configured.body["channel"]["settings"]["level"], 2.5);
     EXPECT_TRUE(configured.body["channel"]["built"].get<bool>());
@@ -178,15 +178,33 @@ TEST_F(PanelTest, LongCommitReportsProgressAndKeepsAnswering) {
     EXPECT_EQ(after[1], before[1]);  // the refused configure changed nothing
 }
 
-TEST_F(PanelTest, PageSetsTheTokenCookieForItsScripts) {
-    const Answer page = Send("GET", "/?token=" + panel_->Token(), {});
-    ASSERT_EQ(page.status, 200);
-    ASSERT_EQ(page.headers.count("Set-Cookie"), 1u);
-    const std::string cookie = page.headers.find("Set-Cookie")->second;
-    EXPECT_EQ(cookie, "vorpel_panel=" + panel_->Token() + "; HttpOnly; SameSite=Strict; Path=/");
-    EXPECT_EQ(Send("GET", "/api/state", {{"Cookie", "vorpel_panel=" + panel_->Token()}}).status, 200);
-    EXPECT_EQ(Send("POST", "/api/channel/0/build", {{"Cookie", "vorpel_panel=" + panel_->Token()}, {"Origin", origin_}}).status,
-              200);
+// A browser loads the page's scripts with plain GETs: the page's files come
+// without the token, and no answer hands the token to the browser as a
+// cookie (it would go to every server of the host). Everything else still
+// needs the token.
+TEST_F(PanelTest, PageFilesComeWithoutTokenAndSetNoCookie) {
+    for (const char* path : {"/", "/index.html", "/api.js", "/panel.css"}) {
+        const Answer file = Send("GET", path, {});
+        EXPECT_EQ(file.status, 200) << path;
+        EXPECT_EQ(file.headers.count("Set-Cookie"), 0u) << path;
+    }
+    const Answer withToken = Send("GET", "/?token=" + panel_->Token(), {});
+    EXPECT_EQ(withToken.status, 200);
+    EXPECT_EQ(withToken.headers.count("Set-Cookie"), 0u);
+    EXPECT_EQ(Send("GET", "/", {{"Host", "rebound.example:" + std::to_string(panel_->Port())}}).status, 403);
+    EXPECT_EQ(Send("GET", "/api/state", {}).status, 401);
+    EXPECT_EQ(Send("GET", "/no-such-file.js", {}).status, 401);
+}
+
+// The page opened under any loopback name changes the card from that
+// name's own origin.
+TEST_F(PanelTest, PageWorksUnderEachLoopbackName) {
+    for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
+        const std::string host = std::string(name) + ":" + std::to_string(panel_->Port());
+        const Answer built = Send("POST", "/api/channel/0/build",
+                                  {{"X-Panel-Token", panel_->Token()}, {"Host", host}, {"Origin", "http://" + host}});
+        EXPECT_EQ(built.status, 200) << name << ": " << built.body;
+    }
 }
 
 }  // namespace

@@ -39,10 +39,18 @@ const Refused kRefused[] = {
     {"MissingToken", "POST", "/api/channel/0/configure", Credential::None, nullptr, "", kConfigure, 401},
     {"WrongToken", "POST", "/api/channel/0/configure", Credential::Wrong, nullptr, "", kConfigure, 401},
     {"MissingTokenOnRead", "GET", "/api/state", Credential::None, nullptr, nullptr, "", 401},
-    {"ForeignHost", "POST", "/api/channel/0/configure", Credential::Header, "attacker.example:80", nullptr, kConfigure, 403},
+    {"ForeignHost", "POST", "/api/channel/0/configure", Credential::Header, "attacker.example:80", nullptr, kConfigure,
+     403},
     {"ReboundNameOnOurPort", "GET", "/api/state", Credential::Header, "rebound.example:PORT", nullptr, "", 403},
-    {"CrossOriginPost", "POST", "/api/channel/0/stop", Credential::CookieOnly, nullptr, "http://attacker.example", "", 403},
-    {"CookieOnlyPostWithoutOrigin", "POST", "/api/channel/0/stop", Credential::CookieOnly, nullptr, nullptr, "", 403},
+    {"CrossOriginPost", "POST", "/api/channel/0/stop", Credential::Header, nullptr, "http://attacker.example", "", 403},
+    {"OriginOfAnotherLoopbackName", "POST", "/api/channel/0/stop", Credential::Header, nullptr, "http://localhost:PORT",
+     "", 403},
+    // A browser sends a host's cookies to every port of it: a cookie is
+    // never a credential, even from the panel's own origin.
+    {"CookieOnlyPostFromOwnOrigin", "POST", "/api/channel/0/configure", Credential::CookieOnly, nullptr, "", kConfigure,
+     401},
+    {"CookieOnlyPostWithoutOrigin", "POST", "/api/channel/0/stop", Credential::CookieOnly, nullptr, nullptr, "", 401},
+    {"CookieOnlyRead", "GET", "/api/state", Credential::CookieOnly, nullptr, nullptr, "", 401},
     {"GetOnPostRoute", "GET", "/api/channel/0/stop", Credential::Header, nullptr, nullptr, "", 405},
     {"CsvOverPointLimit", "POST", "/api/channel/0/sequence?name=big.csv", Credential::Header, nullptr, nullptr,
      CsvOfPoints(1025), 413},
@@ -77,16 +85,20 @@ protected:
                 break;
         }
         if (r.host != nullptr) {
-            std::string host = r.host;
-            if (const size_t at = host.find("PORT"); at != std::string::npos) {
-                host.replace(at, 4, std::to_string(panel_->Port()));
-            }
-            headers.emplace("Host", host);
+            headers.emplace("Host", WithPort(r.host));
         }
         if (r.origin != nullptr) {
-            headers.emplace("Origin", r.origin[0] == '\0' ? origin_ : std::string(r.origin));
+            headers.emplace("Origin", r.origin[0] == '\0' ? origin_ : WithPort(r.origin));
         }
         return headers;
+    }
+
+    // `text` with "PORT" replaced by the panel's port.
+    std::string WithPort(std::string text) const {
+        if (const size_t at = text.find("PORT"); at != std::string::npos) {
+            text.replace(at, 4, std::to_string(panel_->Port()));
+        }
+        return text;
     }
 };
 
@@ -130,10 +142,11 @@ TEST_P(DeclaredOversizeTest, IsRefusedBeforeTheBodyIsRead) {
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     timeval watchdog{20, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &watchdog, sizeof watchdog);
-    const std::string request = std::string("POST ") + GetParam().first + " HTTP/1.1\r\nHost: " + host_ +
-                                "\r\nX-Panel-Token: " + panel_->Token() +
-                                "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                std::to_string(GetParam().second) + "\r\n\r\n";
+    const std::string request =
+        std::string("POST ") + GetParam().first + " HTTP/1.1\r\nHost: " + host_ +
+        "\r\nX-Panel-Token: " + panel_->Token() +
+        "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(GetParam().second) +
+        "\r\n\r\n";
     ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     char reply[64] = {};
     const ssize_t got = recv(fd, reply, sizeof reply - 1, 0);

@@ -20,7 +20,7 @@ const char* const kCodeTexts[][2] = {
     {"host", "the Host header does not name this panel"},
     {"unauthorized", "the request carries no valid token: open the address the panel printed"},
     {"method", "wrong method for this path: state changes are POST, reading is GET"},
-    {"origin", "a state change must come from the panel's own page (Origin) or carry the X-Panel-Token header"},
+    {"origin", "a state change must come from the panel's own page: Origin is not http:// and the Host it was sent to"},
 };
 
 std::string TextOf(const char* code) {
@@ -76,17 +76,13 @@ HttpServer::HttpServer(Routes routes, std::string token)
             server_->Get(route.pattern, route.handler);
         }
     }
-    // The page's files; GET / with the token in the query also hands the
-    // token to the browser as a cookie the page's script cannot read.
-    server_->Get(R"(/[A-Za-z0-9_.-]*)", [this](const httplib::Request& request, httplib::Response& response) {
+    // The page's files, served without the token (they hold no secret):
+    // the page's script takes the token from its address.
+    server_->Get(R"(/[A-Za-z0-9_.-]*)", [](const httplib::Request& request, httplib::Response& response) {
         const PageFile* file = FindPageFile(request.path);
         if (file == nullptr) {
             SendJson(response, 404, HttpError("not found", "no such page"));
             return;
-        }
-        if (request.has_param("token")) {
-            response.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + token_ +
-                                                  "; HttpOnly; SameSite=Strict; Path=/");
         }
         response.set_header("Cache-Control", "no-store");
         response.set_header("X-Content-Type-Options", "nosniff");
@@ -113,7 +109,7 @@ bool HttpServer::Guard(const httplib::Request& request, httplib::Response& respo
     facts.origin = request.get_header_value("Origin");
     facts.queryToken = request.get_param_value("token");
     facts.headerToken = request.get_header_value(kTokenHeader);
-    facts.cookieToken = CookieToken(request.get_header_value("Cookie"));
+    facts.pageFile = FindPageFile(request.path) != nullptr;
     facts.pathKnown = route != nullptr;
     facts.changesState = route != nullptr && route->post;
     const Verdict verdict = Judge(facts, served_, token_);

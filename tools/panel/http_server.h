@@ -59,6 +59,8 @@ public:
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const { return served_.port; }
     const ServedAddress& Served() const { return served_; }
+    // The names Host may carry beyond the address served (ServedAddress::names).
+    void AllowNames(std::vector<std::string> names) { served_.names = std::move(names); }
 
     // Serves on threads of its own until Stop.
     void Start();

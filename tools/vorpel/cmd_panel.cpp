@@ -6,9 +6,9 @@
 #if VORPEL_HAVE_PANEL
 #include <signal.h>
 
+#include "access_guard.h"
 #include "card_session.h"
 #include "command_support.h"
-#include "access_guard.h"
 #include "panel.h"
 #include "units.h"
 #endif
@@ -51,9 +51,20 @@ int RunPanel(Context& context) {
     if (const std::string* listen = args.Value("listen")) {
         config.listen = *listen;
     }
+    for (const std::string& given : args.Values("allow-host")) {
+        const std::string name = panel::HostName(given);
+        if (name.empty()) {
+            std::fprintf(Out(), "error: --allow-host %s: not a host name or address (give it without scheme or port)\n",
+                         Quoted(given).c_str());
+            return kExitUsage;
+        }
+        config.allowHosts.push_back(name);
+    }
     if (!panel::IsLoopback(config.listen)) {
-        std::fprintf(stderr, "vorpel panel: warning: listening on %s: anyone who can reach this address and "
-                             "has the token can drive the card\n", config.listen.c_str());
+        std::fprintf(stderr,
+                     "vorpel panel: warning: listening on %s: anyone who can reach this address and "
+                     "has the token can drive the card\n",
+                     config.listen.c_str());
     }
     const VisaCheck visa = CheckVisaLibrary(context.visa.path);
     if (!visa.ok) {
@@ -100,8 +111,9 @@ int RunPanel(Context& context) {
 #else
 
 int RunPanel(Context&) {
-    std::fprintf(Out(), "error: this vorpel was built without the panel (it needs cpp-httplib and nlohmann_json "
-                        "when it is built; Debian: libcpp-httplib-dev nlohmann-json3-dev)\n");
+    std::fprintf(Out(),
+                 "error: this vorpel was built without the panel (it needs cpp-httplib and nlohmann_json "
+                 "when it is built; Debian: libcpp-httplib-dev nlohmann-json3-dev)\n");
     return kExitUsage;
 }
 
