@@ -1,9 +1,9 @@
 // Where the panel's token goes in a real browser: the page works under
 // 127.0.0.1 and localhost alike (a change of state included), a reload
 // works once the token has left the address bar, and another server on
-// another port of 127.0.0.1 (the witness), opened from the panel's tab and
-// typed into a tab of the same browser, never receives the token: no
-// cookie, no header, no address carries it.
+// another port of 127.0.0.1 (the witness), followed to from the panel's
+// page and then typed into its tab, never receives the token: no cookie,
+// no header, no address carries it.
 import { createServer } from 'node:http';
 import { openPage, STEP_MS } from './panel_driver.mjs';
 
@@ -74,17 +74,15 @@ export async function checkTokenFlow(browser, url) {
       await stateShown(page);
       await buildIsTaken(page, `reloaded at ${name}`);
 
-      // Away from the panel: a link the panel's tab follows, and the
-      // witness's address typed into another tab of the same browser.
+      // Away from the panel: a link the panel's page follows, then the
+      // witness's address typed into the same tab.
       const seen = witness.requests.length;
       await page.evaluate((target) => {
         window.location.href = target;
       }, `${witness.origin}/followed-from-${name}`);
       await page.waitForURL(`${witness.origin}/followed-from-${name}`, { timeout: STEP_MS });
-      const typed = await page.context().newPage();
-      await typed.goto(`${witness.origin}/typed-beside-${name}`, { timeout: STEP_MS });
-      check(witness.requests.length >= seen + 2, `the witness saw ${witness.requests.length - seen} of the 2 visits from the tabs at ${name}`);
-      await typed.close();
+      await page.goto(`${witness.origin}/typed-after-${name}`, { timeout: STEP_MS });
+      check(witness.requests.length >= seen + 2, `the witness saw ${witness.requests.length - seen} of the 2 visits from the tab at ${name}`);
       await page.close();
     }
     // Leaving for the witness is what these tabs were told to do.
