@@ -1,5 +1,6 @@
 // The panel's access rules, case by case: which requests pass the guard and
-// with which status the others are refused.
+// with which status the others are refused, on loopback, on every address
+// and with names the user allowed.
 #include "access_guard.h"
 
 #include <gtest/gtest.h>
@@ -9,85 +10,168 @@ namespace {
 
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 
+// The panel as it is started: on loopback, on loopback with a name allowed,
+// and on every address with the machine's name and an allowed name.
+const ServedAddress kLoopback{"127.0.0.1", 8123, {}};
+const ServedAddress kLoopbackNamed{"127.0.0.1", 8123, {"panel.test"}};
+const ServedAddress kEverywhere{"0.0.0.0", 8123, {"panel.lab.example", "bench-pc"}};
+const ServedAddress kPortEighty{"127.0.0.1", 80, {}};
+
+enum class Path { Api, ApiPost, PageFile, Unknown };
+enum class Credential { None, Header, Query, Wrong, Prefix };
+
 struct GuardCase {
     const char* name;
-    RequestFacts request;
+    const ServedAddress* served;
+    const char* method;
+    Path path;
+    const char* host;
+    const char* origin;  // "" for none
+    Credential credential;
     int http;
 };
 
-RequestFacts Facts(const char* method, const char* host, bool post) {
+RequestFacts FactsOf(const GuardCase& c) {
     RequestFacts facts;
-    facts.method = method;
-    facts.host = host;
-    facts.pathKnown = true;
-    facts.changesState = post;
-    return facts;
-}
-
-RequestFacts WithQuery(RequestFacts facts, const char* token = kToken) {
-    facts.queryToken = token;
-    return facts;
-}
-RequestFacts WithHeader(RequestFacts facts) {
-    facts.headerToken = kToken;
-    return facts;
-}
-RequestFacts WithCookie(RequestFacts facts, const char* origin = "") {
-    facts.cookieToken = kToken;
-    facts.origin = origin;
+    facts.method = c.method;
+    facts.host = c.host;
+    facts.origin = c.origin;
+    facts.pageFile = c.path == Path::PageFile;
+    facts.pathKnown = c.path == Path::Api || c.path == Path::ApiPost;
+    facts.changesState = c.path == Path::ApiPost;
+    switch (c.credential) {
+        case Credential::None:
+            break;
+        case Credential::Header:
+            facts.headerToken = kToken;
+            break;
+        case Credential::Query:
+            facts.queryToken = kToken;
+            break;
+        case Credential::Wrong:
+            facts.headerToken = "0123456789abcdef0123456789abcdee";
+            break;
+        case Credential::Prefix:
+            facts.queryToken = "0123456789abcdef";
+            break;
+    }
     return facts;
 }
 
 class GuardTest : public testing::TestWithParam<GuardCase> {};
 
 TEST_P(GuardTest, AnswersAsExpected) {
-    const ServedAddress served{"127.0.0.1", 8123};
-    EXPECT_EQ(Judge(GetParam().request, served, kToken).http, GetParam().http);
+    const GuardCase& c = GetParam();
+    const Verdict verdict = Judge(FactsOf(c), *c.served, kToken);
+    EXPECT_EQ(verdict.http, c.http) << "code " << verdict.code;
 }
 
+using C = Credential;
 const GuardCase kGuardCases[] = {
-    {"ReadWithQueryToken", WithQuery(Facts("GET", "127.0.0.1:8123", false)), 0},
-    {"ReadWithCookie", WithCookie(Facts("GET", "localhost:8123", false)), 0},
-    {"ReadOnIpv6Loopback", WithHeader(Facts("GET", "[::1]:8123", false)), 0},
-    {"NoToken", Facts("GET", "127.0.0.1:8123", false), 401},
-    {"WrongToken", WithQuery(Facts("GET", "127.0.0.1:8123", false), "0123456789abcdef0123456789abcdee"), 401},
-    {"TokenPrefix", WithQuery(Facts("GET", "127.0.0.1:8123", false), "0123456789abcdef"), 401},
-    {"ForeignHost", WithQuery(Facts("GET", "evil.example:8123", false)), 403},
-    {"RebindingNameOnOurPort", WithCookie(Facts("GET", "attacker.test:8123", false)), 403},
-    {"OtherPort", WithQuery(Facts("GET", "127.0.0.1:8124", false)), 403},
-    {"NoHost", WithQuery(Facts("GET", "", false)), 403},
-    {"GetOnPostRoute", WithQuery(Facts("GET", "127.0.0.1:8123", true)), 405},
-    {"PostOnGetRoute", WithHeader(Facts("POST", "127.0.0.1:8123", false)), 405},
-    {"PostFromOwnOrigin", WithCookie(Facts("POST", "127.0.0.1:8123", true), "http://127.0.0.1:8123"), 0},
-    {"PostFromOtherOrigin", WithCookie(Facts("POST", "127.0.0.1:8123", true), "http://evil.example"), 403},
-    {"PostFromOtherPortOrigin", WithCookie(Facts("POST", "127.0.0.1:8123", true), "http://127.0.0.1:9999"), 403},
-    {"PostWithCookieOnlyNoOrigin", WithCookie(Facts("POST", "127.0.0.1:8123", true)), 403},
-    {"PostWithHeaderNoOrigin", WithHeader(Facts("POST", "127.0.0.1:8123", true)), 0},
-    {"PostWithHeaderButOtherOrigin",
-     [] {
-         RequestFacts f = WithHeader(Facts("POST", "127.0.0.1:8123", true));
-         f.origin = "http://evil.example";
-         return f;
-     }(),
+    // Loopback: the page works under each of its names, and a change of
+    // state comes from the very origin the page was served under.
+    {"ReadAt127", &kLoopback, "GET", Path::Api, "127.0.0.1:8123", "", C::Header, 0},
+    {"ReadAtLocalhost", &kLoopback, "GET", Path::Api, "localhost:8123", "", C::Header, 0},
+    {"ReadAtIpv6Loopback", &kLoopback, "GET", Path::Api, "[::1]:8123", "", C::Header, 0},
+    {"ReadAtLocalhostInCapitals", &kLoopback, "GET", Path::Api, "LocalHost:8123", "", C::Header, 0},
+    {"PostAt127FromItsOrigin", &kLoopback, "POST", Path::ApiPost, "127.0.0.1:8123", "http://127.0.0.1:8123", C::Header,
+     0},
+    {"PostAtLocalhostFromItsOrigin", &kLoopback, "POST", Path::ApiPost, "localhost:8123", "http://localhost:8123",
+     C::Header, 0},
+    {"PostAtIpv6LoopbackFromItsOrigin", &kLoopback, "POST", Path::ApiPost, "[::1]:8123", "http://[::1]:8123", C::Header,
+     0},
+    {"PostAt127FromLocalhostOrigin", &kLoopback, "POST", Path::ApiPost, "127.0.0.1:8123", "http://localhost:8123",
+     C::Header, 403},
+    {"PostFromOtherPortOrigin", &kLoopback, "POST", Path::ApiPost, "127.0.0.1:8123", "http://127.0.0.1:9999", C::Header,
      403},
+    {"PostFromOtherSite", &kLoopback, "POST", Path::ApiPost, "127.0.0.1:8123", "http://evil.example", C::Header, 403},
+    {"PostFromOpaqueOrigin", &kLoopback, "POST", Path::ApiPost, "127.0.0.1:8123", "null", C::Header, 403},
+    {"PostFromHttpsOfOurHost", &kLoopback, "POST", Path::ApiPost, "127.0.0.1:8123", "https://127.0.0.1:8123", C::Header,
+     403},
+    {"ScriptPostWithoutOrigin", &kLoopback, "POST", Path::ApiPost, "127.0.0.1:8123", "", C::Header, 0},
+    {"ScriptPostWithQueryToken", &kLoopback, "POST", Path::ApiPost, "127.0.0.1:8123", "", C::Query, 0},
+    // The token: only the request's own header or query carries it (no
+    // cookie is read at all).
+    {"NoToken", &kLoopback, "GET", Path::Api, "127.0.0.1:8123", "", C::None, 401},
+    {"NoTokenOnPost", &kLoopback, "POST", Path::ApiPost, "127.0.0.1:8123", "http://127.0.0.1:8123", C::None, 401},
+    {"WrongToken", &kLoopback, "GET", Path::Api, "127.0.0.1:8123", "", C::Wrong, 401},
+    {"TokenPrefix", &kLoopback, "GET", Path::Api, "127.0.0.1:8123", "", C::Prefix, 401},
+    {"UnknownPathWithoutToken", &kLoopback, "GET", Path::Unknown, "127.0.0.1:8123", "", C::None, 401},
+    // The page's files load with plain GETs; only GETs, and only under a
+    // name of the panel.
+    {"PageFileWithoutToken", &kLoopback, "GET", Path::PageFile, "localhost:8123", "", C::None, 0},
+    {"PageFileHeadWithoutToken", &kLoopback, "HEAD", Path::PageFile, "127.0.0.1:8123", "", C::None, 0},
+    {"PageFilePostWithoutToken", &kLoopback, "POST", Path::PageFile, "127.0.0.1:8123", "http://127.0.0.1:8123", C::None,
+     401},
+    {"PageFileUnderReboundName", &kLoopback, "GET", Path::PageFile, "attacker.test:8123", "", C::None, 403},
+    // Names that are not the panel's: a rebound name, another port, a
+    // malformed Host.
+    {"ReboundName", &kLoopback, "GET", Path::Api, "attacker.test:8123", "", C::Header, 403},
+    {"ReboundNamePostFromItsOrigin", &kLoopback, "POST", Path::ApiPost, "attacker.test:8123",
+     "http://attacker.test:8123", C::Header, 403},
+    {"LocalhostWithTrailingDot", &kLoopback, "GET", Path::Api, "localhost.:8123", "", C::Header, 403},
+    {"LanAddressOnLoopback", &kLoopback, "GET", Path::Api, "192.0.2.2:8123", "", C::Header, 403},
+    {"OtherPort", &kLoopback, "GET", Path::Api, "127.0.0.1:8124", "", C::Header, 403},
+    {"NoPort", &kLoopback, "GET", Path::Api, "127.0.0.1", "", C::Header, 403},
+    {"EmptyPort", &kLoopback, "GET", Path::Api, "127.0.0.1:", "", C::Header, 403},
+    {"Ipv6WithoutBrackets", &kLoopback, "GET", Path::Api, "::1:8123", "", C::Header, 403},
+    {"NoHost", &kLoopback, "GET", Path::Api, "", "", C::Header, 403},
+    {"NameWithPath", &kLoopback, "GET", Path::Api, "localhost/x:8123", "", C::Header, 403},
+    // Port 80: a browser leaves the port out of Host and Origin.
+    {"PortEightyLeftOut", &kPortEighty, "POST", Path::ApiPost, "127.0.0.1", "http://127.0.0.1", C::Header, 0},
+    // Methods.
+    {"GetOnPostRoute", &kLoopback, "GET", Path::ApiPost, "127.0.0.1:8123", "", C::Query, 405},
+    {"PostOnGetRoute", &kLoopback, "POST", Path::Api, "127.0.0.1:8123", "", C::Header, 405},
+    // Names the user allowed.
+    {"AllowedNameOnLoopback", &kLoopbackNamed, "GET", Path::Api, "panel.test:8123", "", C::Header, 0},
+    {"AllowedNamePostFromItsOrigin", &kLoopbackNamed, "POST", Path::ApiPost, "panel.test:8123",
+     "http://panel.test:8123", C::Header, 0},
+    {"AllowedNameStillNeedsToken", &kLoopbackNamed, "GET", Path::Api, "panel.test:8123", "", C::None, 401},
+    {"OtherNameBesideAllowed", &kLoopbackNamed, "GET", Path::Api, "panel.test.attacker:8123", "", C::Header, 403},
+    // Every address: any IP address with the port, the machine's name and
+    // the allowed names; no other name.
+    {"EverywhereIpv4Address", &kEverywhere, "POST", Path::ApiPost, "192.0.2.2:8123", "http://192.0.2.2:8123", C::Header,
+     0},
+    {"EverywhereIpv6Address", &kEverywhere, "POST", Path::ApiPost, "[fd00::2]:8123", "http://[fd00::2]:8123", C::Header,
+     0},
+    {"EverywhereLocalhost", &kEverywhere, "POST", Path::ApiPost, "localhost:8123", "http://localhost:8123", C::Header,
+     0},
+    {"EverywhereMachineName", &kEverywhere, "GET", Path::Api, "bench-pc:8123", "", C::Header, 0},
+    {"EverywhereAllowedName", &kEverywhere, "POST", Path::ApiPost, "panel.lab.example:8123",
+     "http://panel.lab.example:8123", C::Header, 0},
+    {"EverywhereAddressOtherPort", &kEverywhere, "GET", Path::Api, "192.0.2.2:8124", "", C::Header, 403},
+    {"EverywhereOtherName", &kEverywhere, "GET", Path::Api, "attacker.test:8123", "", C::Header, 403},
+    {"EverywhereAddressPostFromNameOrigin", &kEverywhere, "POST", Path::ApiPost, "192.0.2.2:8123",
+     "http://bench-pc:8123", C::Header, 403},
 };
 
 INSTANTIATE_TEST_SUITE_P(Requests, GuardTest, testing::ValuesIn(kGuardCases),
                          [](const testing::TestParamInfo<GuardCase>& param) { return param.param.name; });
 
-TEST(HostAccepted, OnAnotherAddressTakesAddressesButNoNames) {
-    const ServedAddress wide{"0.0.0.0", 80};
-    EXPECT_TRUE(HostAccepted("192.168.1.20:80", wide));
-    EXPECT_TRUE(HostAccepted("[fe80::1]:80", wide));
-    EXPECT_FALSE(HostAccepted("panel.example:80", wide));
-    EXPECT_FALSE(HostAccepted("192.168.1.20:81", wide));
-}
-
-TEST(CookieToken, FindsThePanelsCookieAmongOthers) {
-    EXPECT_EQ(CookieToken("a=1; vorpel_panel=abc; b=2"), "abc");
-    EXPECT_EQ(CookieToken("vorpel_panel=xyz"), "xyz");
-    EXPECT_EQ(CookieToken("other_vorpel_panel=abc"), "");
-    EXPECT_EQ(CookieToken(""), "");
+// What --allow-host takes, as Host headers are then compared with it.
+TEST(HostName, NormalisesNamesAndAddressesAndRefusesTheRest) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Bench-PC.Lab.example", "bench-pc.lab.example"},
+        {"bench_pc", "bench_pc"},
+        {"192.0.2.2", "192.0.2.2"},
+        {"FD00::2", "[fd00::2]"},
+        {"[fd00::2]", "[fd00::2]"},
+        {"panel.lab:8080", ""},
+        {"http://panel.lab", ""},
+        {"panel.lab/", ""},
+        {"*", ""},
+        {"*.lab.example", ""},
+        {"", ""},
+        {".lab", ""},
+        {"-panel", ""},
+        {"[panel]", ""},
+        {"pa nel", ""},
+    };
+    for (const auto& [given, expected] : cases) {
+        EXPECT_EQ(HostName(given), expected) << given;
+    }
+    EXPECT_EQ(HostName(std::string(253, 'a')), std::string(253, 'a'));
+    EXPECT_EQ(HostName(std::string(254, 'a')), "");
 }
 
 }  // namespace

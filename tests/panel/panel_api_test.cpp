@@ -204,5 +204,34 @@ TEST_F(PanelTest, EchoedKeysAndNamesAreCut) {
     EXPECT_EQ(uploaded.body["channel"]["settings"]["sequence"][0]["name"], longName.substr(0, 40));
 }
 
+// A browser loads the page's scripts with plain GETs: the page's files come
+// without the token, and no answer hands the token to the browser as a
+// cookie (it would go to every server of the host). Everything else still
+// needs the token.
+TEST_F(PanelTest, PageFilesComeWithoutTokenAndSetNoCookie) {
+    for (const char* path : {"/", "/index.html", "/api.js", "/panel.css"}) {
+        const Answer file = Send("GET", path, {});
+        EXPECT_EQ(file.status, 200) << path;
+        EXPECT_EQ(file.headers.count("Set-Cookie"), 0u) << path;
+    }
+    const Answer withToken = Send("GET", "/?token=" + panel_->Token(), {});
+    EXPECT_EQ(withToken.status, 200);
+    EXPECT_EQ(withToken.headers.count("Set-Cookie"), 0u);
+    EXPECT_EQ(Send("GET", "/", {{"Host", "rebound.example:" + std::to_string(panel_->Port())}}).status, 403);
+    EXPECT_EQ(Send("GET", "/api/state", {}).status, 401);
+    EXPECT_EQ(Send("GET", "/no-such-file.js", {}).status, 401);
+}
+
+// The page opened under any loopback name changes the card from that
+// name's own origin.
+TEST_F(PanelTest, PageWorksUnderEachLoopbackName) {
+    for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
+        const std::string host = std::string(name) + ":" + std::to_string(panel_->Port());
+        const Answer built = Send("POST", "/api/channel/0/build",
+                                  {{"X-Panel-Token", panel_->Token()}, {"Host", host}, {"Origin", "http://" + host}});
+        EXPECT_EQ(built.status, 200) << name << ": " << built.body;
+    }
+}
+
 }  // namespace
 }  // namespace vorpel::panel::testing

@@ -183,6 +183,44 @@ TEST(PanelCommand, PrintsItsAddressServesAndEndsWithZeroOnSigterm) {
     EXPECT_TRUE(panel.EndsWith(0));
 }
 
+// Listening on every address, the printed address is one a browser can
+// open (not the wildcard), and requests naming it, the loopback names or an
+// allowed name are served; a name nobody allowed is refused.
+TEST(PanelCommand, OnEveryAddressPrintsAnOpenableAddressAndAnswersToAllowedNames) {
+    PanelProcess panel({"--listen", "0.0.0.0", "--allow-host", "Panel.Lab.example"});
+    ASSERT_GT(panel.pid, 0);
+    const std::string line = panel.FirstLine();
+    std::smatch match;
+    const bool matched =
+        std::regex_match(line, match, std::regex(R"(Panel at http://([^/]+):([0-9]+)/\?token=([0-9a-f]{32})\n)"));
+    EXPECT_TRUE(matched) << line;
+    if (matched) {
+        const std::string printed = match[1].str();
+        const std::string port = match[2].str();
+        EXPECT_NE(printed, "0.0.0.0");
+        const std::pair<std::string, int> cases[] = {
+            {printed, 200},           {"localhost", 200}, {"127.0.0.1", 200}, {"panel.lab.example", 200},
+            {"rebound.example", 403},
+        };
+        for (const auto& [name, status] : cases) {
+            const Reply state = Fetch(std::stoi(port), "GET", "/api/state",
+                                      {{"Host", name + ":" + port}, {"X-Panel-Token", match[3].str()}});
+            EXPECT_EQ(state.status, status) << name;
+        }
+    }
+    kill(panel.pid, SIGTERM);
+    EXPECT_TRUE(panel.EndsWith(0));
+}
+
+TEST(PanelCommand, RefusesAnAllowedHostWithAPort) {
+    PanelProcess panel({"--allow-host", "panel.lab:8080"});
+    ASSERT_GT(panel.pid, 0);
+    const std::string said = panel.FirstLine() + panel.errText;
+    EXPECT_TRUE(panel.EndsWith(2));
+    EXPECT_NE((said + panel.errText).find("--allow-host \"panel.lab:8080\": not a host name"), std::string::npos)
+        << said << panel.errText;
+}
+
 // Ctrl-C while the card opens (the open with reset takes about two
 // seconds of the card's pauses): the signal waits, and the panel stops the
 // moment it has started, before its server's thread may have begun to

@@ -42,12 +42,15 @@ const Refused kRefused[] = {
     {"ForeignHost", "POST", "/api/channel/0/configure", Credential::Header, "attacker.example:80", nullptr, kConfigure,
      403},
     {"ReboundNameOnOurPort", "GET", "/api/state", Credential::Header, "rebound.example:PORT", nullptr, "", 403},
-    // A cookie carries no credential: the panel sets none and reads none.
-    {"CrossOriginPost", "POST", "/api/channel/0/stop", Credential::CookieOnly, nullptr, "http://attacker.example", "",
+    {"CrossOriginPost", "POST", "/api/channel/0/stop", Credential::Header, nullptr, "http://attacker.example", "", 403},
+    {"OriginOfAnotherLoopbackName", "POST", "/api/channel/0/stop", Credential::Header, nullptr, "http://localhost:PORT",
+     "", 403},
+    // A browser sends a host's cookies to every port of it: a cookie is
+    // never a credential, even from the panel's own origin.
+    {"CookieOnlyPostFromOwnOrigin", "POST", "/api/channel/0/configure", Credential::CookieOnly, nullptr, "", kConfigure,
      401},
     {"CookieOnlyPostWithoutOrigin", "POST", "/api/channel/0/stop", Credential::CookieOnly, nullptr, nullptr, "", 401},
-    {"CrossOriginPostWithToken", "POST", "/api/channel/0/stop", Credential::Header, nullptr, "http://attacker.example",
-     "", 403},
+    {"CookieOnlyRead", "GET", "/api/state", Credential::CookieOnly, nullptr, nullptr, "", 401},
     {"GetOnPostRoute", "GET", "/api/channel/0/stop", Credential::Header, nullptr, nullptr, "", 405},
     {"CsvOverPointLimit", "POST", "/api/channel/0/sequence?name=big.csv", Credential::Header, nullptr, nullptr,
      CsvOfPoints(1025), 413},
@@ -82,16 +85,20 @@ protected:
                 break;
         }
         if (r.host != nullptr) {
-            std::string host = r.host;
-            if (const size_t at = host.find("PORT"); at != std::string::npos) {
-                host.replace(at, 4, std::to_string(panel_->Port()));
-            }
-            headers.emplace("Host", host);
+            headers.emplace("Host", WithPort(r.host));
         }
         if (r.origin != nullptr) {
-            headers.emplace("Origin", r.origin[0] == '\0' ? origin_ : std::string(r.origin));
+            headers.emplace("Origin", r.origin[0] == '\0' ? origin_ : WithPort(r.origin));
         }
         return headers;
+    }
+
+    // `text` with "PORT" replaced by the panel's port.
+    std::string WithPort(std::string text) const {
+        if (const size_t at = text.find("PORT"); at != std::string::npos) {
+            text.replace(at, 4, std::to_string(panel_->Port()));
+        }
+        return text;
     }
 };
 

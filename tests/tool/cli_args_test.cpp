@@ -8,7 +8,8 @@ namespace {
 const std::vector<OptionSpec> kSpecs = {{"width", true}, {"run", false}, {"plot", true}};
 
 TEST(CliArgsTest, ReadsValuesFlagsAndOperandsInAnyOrder) {
-    const ParsedArgs args = ParseArgs({"a.csv", "--width", "500ns", "--run", "--plot=out.svg", "b.csv", "--", "--c"}, kSpecs);
+    const ParsedArgs args =
+        ParseArgs({"a.csv", "--width", "500ns", "--run", "--plot=out.svg", "b.csv", "--", "--c"}, kSpecs);
     ASSERT_TRUE(args.ok) << args.error;
     EXPECT_EQ(*args.Value("width"), "500ns");
     EXPECT_EQ(*args.Value("plot"), "out.svg");
@@ -19,6 +20,14 @@ TEST(CliArgsTest, ReadsValuesFlagsAndOperandsInAnyOrder) {
     EXPECT_EQ(*ParseArgs({"--width", "-5"}, kSpecs).Value("width"), "-5");
 }
 
+TEST(CliArgsTest, KeepsEveryValueOfARepeatedOption) {
+    const ParsedArgs args = ParseArgs({"--plot", "a.svg", "--run", "--plot=b.svg", "--plot", "a.svg"}, kSpecs);
+    ASSERT_TRUE(args.ok) << args.error;
+    EXPECT_EQ(args.Values("plot"), (std::vector<std::string>{"a.svg", "b.svg", "a.svg"}));
+    EXPECT_EQ(*args.Value("plot"), "a.svg");
+    EXPECT_TRUE(args.Values("width").empty());
+}
+
 TEST(CliArgsTest, RefusesWhatTheCommandDoesNotKnow) {
     EXPECT_EQ(ParseArgs({"--widht", "5"}, kSpecs).error, "unknown option --widht");
     EXPECT_EQ(ParseArgs({"--width"}, kSpecs).error, "--width needs a value");
@@ -27,8 +36,8 @@ TEST(CliArgsTest, RefusesWhatTheCommandDoesNotKnow) {
 }
 
 TEST(CliArgsTest, NamesAnOptionThatDoesNothingBesideTheOthers) {
-    const std::vector<OptionSpec> specs = {{"channel", true}, {"level", true}, {"level2", true}, {"double", false},
-                                           {"abort", false}, {"trace", false}};
+    const std::vector<OptionSpec> specs = {{"channel", true}, {"level", true},  {"level2", true},
+                                           {"double", false}, {"abort", false}, {"trace", false}};
     const std::vector<OptionSpec> everywhere = {{"trace", false}};
     const std::vector<OptionRule> rules = {{"abort", nullptr, {"channel"}}, {"level2", "double", {}}};
     struct Case {

@@ -2,47 +2,106 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+
 #include "token.h"
 
 namespace vorpel::panel {
 
 namespace {
 
-bool IsIpLiteral(std::string_view host) {
-    std::string text(host);
-    if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
-        text = text.substr(1, text.size() - 2);
-        in6_addr v6{};
-        return inet_pton(AF_INET6, text.c_str(), &v6) == 1;
-    }
-    in_addr v4{};
-    return inet_pton(AF_INET, text.c_str(), &v4) == 1;
+// What a browser on the machine may call it, whichever it was given.
+constexpr std::array<std::string_view, 3> kLoopbackNames = {"127.0.0.1", "localhost", "[::1]"};
+
+// A host without a port in its URL is on HTTP's own.
+constexpr std::string_view kDefaultPort = "80";
+
+// The longest name DNS can carry.
+constexpr size_t kMaxNameLength = 253;
+
+bool IsIpv6Literal(std::string_view text) {
+    const std::string address(text);
+    in6_addr v6{};
+    return inet_pton(AF_INET6, address.c_str(), &v6) == 1;
 }
+
+bool IsIpv4Literal(std::string_view text) {
+    const std::string address(text);
+    in_addr v4{};
+    return inet_pton(AF_INET, address.c_str(), &v4) == 1;
+}
+
+// `name` as HostName gives it.
+bool IsIpLiteral(std::string_view name) {
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') {
+        return IsIpv6Literal(name.substr(1, name.size() - 2));
+    }
+    return IsIpv4Literal(name);
+}
+
+bool IsNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_';
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return lower;
+}
+
+// "localhost:8080" -> "localhost", "8080"; "[::1]" -> "[::1]", "80".
+// False for a port that is there but empty, or an IPv6 address without
+// its brackets.
+bool SplitHostPort(std::string_view text, std::string_view& host, std::string_view& port) {
+    size_t hostEnd = 0;
+    if (!text.empty() && text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string_view::npos) {
+            return false;
+        }
+        hostEnd = close + 1;
+    } else {
+        hostEnd = std::min(text.find(':'), text.size());
+    }
+    host = text.substr(0, hostEnd);
+    const std::string_view rest = text.substr(hostEnd);
+    if (rest.empty()) {
+        port = kDefaultPort;
+        return !host.empty();
+    }
+    port = rest.substr(1);
+    return rest.front() == ':' && !host.empty() && !port.empty() && port.find(':') == std::string_view::npos;
+}
+
+bool Contains(const auto& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
 
 std::string UrlHost(std::string_view host) {
     const bool v6 = host.find(':') != std::string_view::npos;
     return v6 ? "[" + std::string(host) + "]" : std::string(host);
 }
 
-// "localhost:8080" -> "localhost", "8080"; false without a port.
-bool SplitHostPort(std::string_view text, std::string_view& host, std::string_view& port) {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos || (text.find(']') != std::string_view::npos && colon < text.find(']'))) {
-        return false;
+bool IsLoopback(std::string_view host) { return host == "::1" || host == "localhost" || host.substr(0, 4) == "127."; }
+
+bool IsWildcard(std::string_view host) { return host == "0.0.0.0" || host == "::"; }
+
+std::string HostName(std::string_view given) {
+    if (given.size() > 2 && given.front() == '[' && given.back() == ']') {
+        given = given.substr(1, given.size() - 2);
+        return IsIpv6Literal(given) ? "[" + Lower(given) + "]" : std::string();
     }
-    host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-    return !host.empty() && !port.empty();
-}
-
-}  // namespace
-
-std::string HostPort(const ServedAddress& served) { return UrlHost(served.host) + ":" + std::to_string(served.port); }
-
-std::string Origin(const ServedAddress& served) { return "http://" + HostPort(served); }
-
-bool IsLoopback(std::string_view host) {
-    return host == "::1" || host == "localhost" || host.substr(0, 4) == "127.";
+    if (given.find(':') != std::string_view::npos) {
+        return IsIpv6Literal(given) ? "[" + Lower(given) + "]" : std::string();
+    }
+    const bool wellFormed = !given.empty() && given.size() <= kMaxNameLength && given.front() != '.' &&
+                            given.front() != '-' && std::all_of(given.begin(), given.end(), IsNameCharacter);
+    return wellFormed ? Lower(given) : std::string();
 }
 
 bool HostAccepted(std::string_view hostHeader, const ServedAddress& served) {
@@ -51,52 +110,38 @@ bool HostAccepted(std::string_view hostHeader, const ServedAddress& served) {
     if (!SplitHostPort(hostHeader, host, port) || port != std::to_string(served.port)) {
         return false;
     }
-    if (host == UrlHost(served.host)) {
+    const std::string name = HostName(host);
+    if (name.empty()) {
+        return false;
+    }
+    if (name == HostName(served.host) || Contains(served.names, name)) {
         return true;
     }
-    if (IsLoopback(served.host)) {
-        return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-    }
-    return IsIpLiteral(host);
-}
-
-std::string CookieToken(std::string_view cookieHeader) {
-    const std::string name = std::string(kTokenCookie) + "=";
-    size_t at = 0;
-    while (at < cookieHeader.size()) {
-        while (at < cookieHeader.size() && (cookieHeader[at] == ' ' || cookieHeader[at] == ';')) {
-            ++at;
+    if (IsLoopback(served.host) || IsWildcard(served.host)) {
+        if (Contains(kLoopbackNames, name)) {
+            return true;
         }
-        const size_t end = std::min(cookieHeader.find(';', at), cookieHeader.size());
-        const std::string_view pair = cookieHeader.substr(at, end - at);
-        if (pair.substr(0, name.size()) == name) {
-            return std::string(pair.substr(name.size()));
-        }
-        at = end;
     }
-    return {};
+    return !IsLoopback(served.host) && IsIpLiteral(name);
 }
 
 Verdict Judge(const RequestFacts& request, const ServedAddress& served, std::string_view token) {
     if (!HostAccepted(request.host, served)) {
         return {403, "host"};
     }
-    const bool byQuery = SameSecret(request.queryToken, token);
-    const bool byHeader = SameSecret(request.headerToken, token);
-    const bool byCookie = SameSecret(request.cookieToken, token);
-    if (!byQuery && !byHeader && !byCookie) {
+    if (request.pageFile && (request.method == "GET" || request.method == "HEAD")) {
+        return {};
+    }
+    if (!SameSecret(request.queryToken, token) && !SameSecret(request.headerToken, token)) {
         return {401, "unauthorized"};
     }
     if (request.pathKnown && request.changesState != (request.method == "POST")) {
         return {405, "method"};
     }
-    if (request.changesState) {
-        if (!request.origin.empty() && request.origin != Origin(served)) {
-            return {403, "origin"};
-        }
-        if (request.origin.empty() && !byHeader && !byQuery) {
-            return {403, "origin"};
-        }
+    // The browser names the origin of the page that sent the request; the
+    // panel's own page was served under the very Host it sends to.
+    if (request.changesState && !request.origin.empty() && request.origin != "http://" + request.host) {
+        return {403, "origin"};
     }
     return {};
 }

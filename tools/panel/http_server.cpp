@@ -43,7 +43,7 @@ const char* const kCodeTexts[][2] = {
     {"host", "the Host header does not name this panel"},
     {"unauthorized", "the request carries no valid token: open the address the panel printed"},
     {"method", "wrong method for this path: state changes are POST, reading is GET"},
-    {"origin", "a state change must come from the panel's own page (Origin) or carry the X-Panel-Token header"},
+    {"origin", "a state change must come from the panel's own page: Origin is not http:// and the Host it was sent to"},
 };
 
 std::string TextOf(const char* code) {
@@ -192,7 +192,7 @@ struct ServerCallbacks {
 HttpServer::HttpServer(Routes routes, std::string token, std::string host, Listener listener)
     : routes_(std::move(routes)),
       token_(std::move(token)),
-      served_{std::move(host), listener.Port()},
+      served_{std::move(host), listener.Port(), {}},
       listenFd_(listener.Release()),
       deadlines_(kDeadlines),
       workers_(kHandlerThreads) {
@@ -219,7 +219,8 @@ bool HttpServer::Start(std::string& error) {
         // The library may have closed the socket on its way out: it is not
         // closed again (the process ends on this error).
         listenFd_ = -1;
-        error = "cannot serve on " + HostPort(served_) + ": the HTTP server did not start";
+        error = "cannot serve on " + UrlHost(served_.host) + ":" + std::to_string(served_.port) +
+                ": the HTTP server did not start";
         return false;
     }
     return true;
@@ -258,6 +259,7 @@ std::optional<Response> HttpServer::Admit(const Request& request, const Route* r
     facts.headerToken = request.Header(kTokenHeader);
     facts.pathKnown = route != nullptr;
     facts.changesState = route != nullptr && route->post;
+    facts.pageFile = FindPageFile(request.path) != nullptr;
     const Verdict verdict = Judge(facts, served_, token_);
     if (verdict.http != 0) {
         Response refusal = JsonAnswer(verdict.http, HttpError(verdict.code, TextOf(verdict.code)));

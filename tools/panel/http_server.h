@@ -39,6 +39,8 @@ public:
     bool Start(std::string& error);
     int Port() const { return served_.port; }
     const ServedAddress& Served() const { return served_; }
+    // The names Host may carry beyond the address served (ServedAddress::names).
+    void AllowNames(std::vector<std::string> names) { served_.names = std::move(names); }
 
     // From now on a request that would change something, when it arrives
     // or when its body ends, is answered 503; reading goes on (a page can

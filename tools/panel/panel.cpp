@@ -3,6 +3,7 @@
 #include "api.h"
 #include "http_server.h"
 #include "listener.h"
+#include "machine_names.h"
 #include "token.h"
 #include "trace_feed.h"
 
@@ -33,6 +34,9 @@ std::unique_ptr<Panel> Panel::Start(const PanelConfig& config, std::string& erro
     AddUploadRoutes(routes, *panel->core_);
     AddJobRoutes(routes, *panel->core_);
     panel->server_ = std::make_unique<HttpServer>(std::move(routes), panel->token_, config.listen, std::move(listener));
+    const MachineAddresses machine = ReadMachineAddresses();
+    panel->server_->AllowNames(AcceptedNames(config.listen, machine, config.allowHosts));
+    panel->urlHost_ = PrintedHost(config.listen, machine);
     if (!panel->server_->Start(error)) {
         return nullptr;
     }
@@ -41,7 +45,7 @@ std::unique_ptr<Panel> Panel::Start(const PanelConfig& config, std::string& erro
 
 Panel::~Panel() { Stop(); }
 
-std::string Panel::Url() const { return Origin(server_->Served()) + "/?token=" + token_; }
+std::string Panel::Url() const { return "http://" + urlHost_ + ":" + std::to_string(Port()) + "/?token=" + token_; }
 
 int Panel::Port() const { return server_->Port(); }
 

@@ -3,6 +3,7 @@
 // the page and its JSON API, until Stop.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "panel_core.h"
 
@@ -13,7 +14,10 @@ class HttpServer;
 struct PanelConfig {
     PanelOptions card;
     std::string listen = "127.0.0.1";
-    int port = 0;            // 0: a free port
+    int port = 0;  // 0: a free port
+    // Names other machines reach the panel under, each as HostName gives
+    // it (--allow-host).
+    std::vector<std::string> allowHosts;
     bool echoTrace = false;  // the library's lines on standard error
 };
 
@@ -26,7 +30,8 @@ public:
     static std::unique_ptr<Panel> Start(const PanelConfig& config, std::string& error, Refusal& refusal);
     ~Panel();
 
-    // "http://127.0.0.1:PORT/?token=TOKEN"
+    // "http://127.0.0.1:PORT/?token=TOKEN"; listening on every address,
+    // one of the machine's own addresses in place of the wildcard.
     std::string Url() const;
     int Port() const;
     const std::string& Token() const { return token_; }
@@ -44,6 +49,7 @@ private:
     Panel() = default;
 
     std::string token_;
+    std::string urlHost_;  // the host of Url()
     std::unique_ptr<PanelCore> core_;
     std::unique_ptr<HttpServer> server_;
 };

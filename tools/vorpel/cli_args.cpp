@@ -55,6 +55,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
             parsed.error = "--" + name + " needs a value";
             return parsed;
         }
+        parsed.allValues[name].push_back(parsed.values[name]);
     }
     parsed.ok = true;
     return parsed;

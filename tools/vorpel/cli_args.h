@@ -16,14 +16,19 @@ struct OptionSpec {
 struct ParsedArgs {
     bool ok = false;
     std::string error;
-    std::map<std::string, std::string> values;  // options given with a value (last one wins)
-    std::set<std::string> flags;                // options given without one
+    std::map<std::string, std::string> values;                  // options given with a value (last one wins)
+    std::map<std::string, std::vector<std::string>> allValues;  // every value given, in order (repeatable options)
+    std::set<std::string> flags;                                // options given without one
     std::vector<std::string> positionals;
 
     bool Has(const std::string& name) const { return flags.count(name) != 0 || values.count(name) != 0; }
     const std::string* Value(const std::string& name) const {
         const auto it = values.find(name);
         return it == values.end() ? nullptr : &it->second;
+    }
+    std::vector<std::string> Values(const std::string& name) const {
+        const auto it = allValues.find(name);
+        return it == allValues.end() ? std::vector<std::string>{} : it->second;
     }
 };
 

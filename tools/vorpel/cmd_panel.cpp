@@ -98,6 +98,15 @@ int RunPanel(Context& context) {
     if (const std::string* listen = args.Value("listen")) {
         config.listen = *listen;
     }
+    for (const std::string& given : args.Values("allow-host")) {
+        const std::string name = panel::HostName(given);
+        if (name.empty()) {
+            std::fprintf(Out(), "error: --allow-host %s: not a host name or address (give it without scheme or port)\n",
+                         Quoted(given).c_str());
+            return kExitUsage;
+        }
+        config.allowHosts.push_back(name);
+    }
     if (!panel::IsLoopback(config.listen)) {
         std::fprintf(stderr,
                      "vorpel panel: warning: listening on %s: anyone who can reach this address and "

@@ -140,18 +140,25 @@ std::vector<OptionRule> PulseRules() {
 }
 
 const char* const kPanelHelp =
-    "usage: vorpel panel [--port N] [--listen ADDR] [--no-reset]\n"
+    "usage: vorpel panel [--port N] [--listen ADDR] [--allow-host NAME]... [--no-reset]\n"
     "The card in a web page: opens one session (with reset), serves the page and its\n"
     "JSON API on this machine, and prints as its first line\n"
     "  Panel at http://HOST:PORT/?token=TOKEN\n"
-    "to open in a browser. Every request must carry the token. Serves until SIGINT\n"
-    "(Ctrl-C), SIGTERM or SIGHUP, then starts nothing new, waits for a long job in hand\n"
-    "(an update is never cut short) and closes the session; the outputs keep playing.\n"
-    "  --port N        the port (default 0: a free one)\n"
-    "  --listen ADDR   the address to listen on (default 127.0.0.1, this machine only;\n"
-    "                  any other is reachable from the network: a warning is printed)\n"
-    "  --no-reset      open without reset: keeps what the card holds to look at it;\n"
-    "                  what is built so plays 0 V (no calibration loaded)\n";
+    "to open in a browser. Every API request must carry the token; the page keeps it\n"
+    "for its tab. Serves until SIGINT (Ctrl-C), SIGTERM or SIGHUP, then starts nothing\n"
+    "new, waits for a long job in hand (an update is never cut short) and closes the\n"
+    "session; the outputs keep playing.\n"
+    "  --port N           the port (default 0: a free one)\n"
+    "  --listen ADDR      the address to listen on (default 127.0.0.1, this machine\n"
+    "                     only; any other is reachable from the network: a warning is\n"
+    "                     printed). On 0.0.0.0 or :: HOST is one of the machine's\n"
+    "                     addresses\n"
+    "  --allow-host NAME  a name the page may also be opened under (repeatable): the\n"
+    "                     page works under 127.0.0.1, localhost and [::1], under the\n"
+    "                     machine's addresses and name when listening beyond it, and\n"
+    "                     under these; requests naming any other host are refused\n"
+    "  --no-reset         open without reset: keeps what the card holds to look at it;\n"
+    "                     what is built so plays 0 V (no calibration loaded)\n";
 
 }  // namespace
 
@@ -234,12 +241,8 @@ const std::vector<Command>& Commands() {
          "",
          {},
          {"resource"}},
-        {"panel",
-         "the card in a web page (a local server), until Ctrl-C",
-         kPanelHelp,
-         {{"port", true}, {"listen", true}, {"no-reset", false}},
-         RunPanel,
-         false},
+        {"panel", "the card in a web page (a local server), until Ctrl-C", kPanelHelp,
+         {{"port", true}, {"listen", true}, {"allow-host", true}, {"no-reset", false}}, RunPanel, false},
     };
     return commands;
 }

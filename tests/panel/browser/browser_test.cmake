@@ -11,7 +11,7 @@ if(TARGET vorpel_panel)
 else()
   add_test(NAME panel_browser
            COMMAND ${CMAKE_COMMAND} -E echo
-                   "panel browser test skipped: the tool was built without the panel (Debian packages libcpp-httplib-dev nlohmann-json3-dev)")
+                   "panel browser test skipped: the tool was built without the panel (Debian packages libmicrohttpd-dev nlohmann-json3-dev)")
   set_tests_properties(panel_browser PROPERTIES SKIP_REGULAR_EXPRESSION "panel browser test skipped")
 endif()
 set_tests_properties(panel_browser PROPERTIES LABELS panel_browser SKIP_RETURN_CODE 77 TIMEOUT 240

@@ -3,13 +3,15 @@
 // commits and runs it, and reads back what the page shows: the plot's top
 // level, the run state going to running and back to done, and the
 // library's refusal of a pulse too narrow for its edges next to the width
-// field. Then the panel is stopped as a terminal stops it, with SIGTERM.
+// field; then where the token goes (token_flow.mjs). Then the panel is
+// stopped as a terminal stops it, with SIGTERM.
 //
 // node panel_test.mjs --screenshot OUT.png -- PANEL COMMAND LINE...
 // (the command line is normally: vorpel panel --port 0)
 import { mkdirSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { parseArgs, startPanel, launchBrowser, openPage, waitForState, commitAndWaitForPlot } from './panel_driver.mjs';
+import { checkTokenFlow } from './token_flow.mjs';
 
 // A watchdog for a hang, not a measure of speed.
 const WATCHDOG_MS = 150_000;
@@ -116,6 +118,8 @@ async function main() {
   console.log(`screenshot: ${screenshot}`);
 
   check(problems.length === 0, 'the page reported problems');
+  // The token stays with the panel's tabs, whichever loopback name they use.
+  console.log(`token: ${await checkTokenFlow(browser, url)}`);
   await browser.close();
   browser = null;
 

@@ -1,8 +1,34 @@
 // The panel's JSON API as the page calls it. Every request carries the
-// token in its own header: the server takes a state-changing request only
-// with it (or a same-origin Origin), so a cookie alone never changes the card.
+// token in its own header. The token never goes into a cookie: a browser
+// sends a host's cookies to every port of it, so any other server on the
+// machine would receive them.
 
-const token = new URLSearchParams(window.location.search).get('token') || '';
+// The tab's own storage, per origin: a reload finds the token there once
+// it has left the address bar.
+const TOKEN_KEY = 'vorpel-panel-token';
+
+// The token from the address the panel printed, kept for this tab and
+// taken out of the address bar (a shared screen, a bookmark or a copied
+// address then shows no secret). Where the tab cannot store it, it stays
+// in the address so that a reload still has it.
+function takeToken() {
+  const address = new URL(window.location.href);
+  const given = address.searchParams.get('token');
+  let stored = null;
+  try {
+    if (given) sessionStorage.setItem(TOKEN_KEY, given);
+    stored = sessionStorage.getItem(TOKEN_KEY);
+  } catch {
+    return given || '';
+  }
+  if (given && stored === given) {
+    address.searchParams.delete('token');
+    window.history.replaceState(window.history.state, '', address.pathname + address.search + address.hash);
+  }
+  return stored || '';
+}
+
+const token = takeToken();
 
 // What a failed request becomes: the library's refusal when the server
 // sent one, otherwise the HTTP status in words.
@@ -28,7 +54,7 @@ async function send(method, path, { json, body, contentType, signal } = {}) {
   } else if (contentType) {
     headers['Content-Type'] = contentType;
   }
-  const response = await fetch(path, { method, headers, body: payload, signal, cache: 'no-store', credentials: 'same-origin' });
+  const response = await fetch(path, { method, headers, body: payload, signal, cache: 'no-store', credentials: 'omit' });
   let data = null;
   const text = await response.text();
   if (text) {
