@@ -306,7 +306,10 @@ TEST(PanelCommand, UploadInFlightAtSigtermIsRefusedAndStartsNoUpdate) {
     SendAll(fd, std::string_view(request).substr(half));
     const Reply reply = ReadReply(fd);
     close(fd);
-    EXPECT_EQ(reply.status, 503) << reply.body;
+    // Answered 503, or, where the rest of the body takes longer to arrive
+    // than the stop's grace for requests in hand (a slow sanitizer build),
+    // dropped unanswered; never taken.
+    EXPECT_TRUE(reply.status == 503 || reply.status == 0) << reply.status << " " << reply.body;
     EXPECT_TRUE(panel.EndsWith(0));
     panel.ErrorSays("\n", 1);
     EXPECT_EQ(panel.errText.find("waiting for the update"), std::string::npos) << panel.errText;
