@@ -251,6 +251,33 @@ private:
     bool locked_ = false;
 };
 
+// Another program holds the card while the tool waits to open it; SIGINT
+// comes then, and the card is let go. The tool must end with 130; its
+// output is returned for the command's own checks.
+::testing::AssertionResult InterruptedWhileTheCardIsHeld(const Sandbox& sandbox,
+                                                         const std::vector<std::string>& arguments,
+                                                         std::string& output) {
+    CardHeld held(sandbox.State());
+    if (!held.Locked()) {
+        return ::testing::AssertionFailure() << "the card could not be held";
+    }
+    ToolProcess tool(sandbox, arguments);
+    if (!tool.StillRunsAfter(std::chrono::milliseconds(500))) {
+        return ::testing::AssertionFailure() << "ended before the signal\n" << tool.Output();
+    }
+    tool.Signal(SIGINT);
+    if (!tool.StillRunsAfter(std::chrono::milliseconds(200))) {
+        return ::testing::AssertionFailure() << "ended while the card was held\n" << tool.Output();
+    }
+    held.Release();
+    const Ending ending = tool.Wait();
+    output = tool.Output();
+    if (ending.exit != 130) {
+        return ::testing::AssertionFailure() << "ended by signal " << ending.signal << "\n" << output;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // A run that waits for the card to finish: stopped, it stops waiting,
 // closes its session (so the simulated card saves what it plays), says how
 // to stop the output and ends with 130. The next run finds it playing. So
@@ -311,17 +338,11 @@ TEST(ToolInterruptTest, StoppedWhileWaitingTheOutputPlaysOn) {
 TEST(ToolInterruptTest, StoppedBeforeTheStartNothingStarts) {
     Sandbox sandbox;
     ASSERT_EQ(RunToEnd(sandbox, {"info"}).ending.exit, 0);
-    CardHeld held(sandbox.State());
-    ASSERT_TRUE(held.Locked());
-    ToolProcess tool(sandbox, {"pulse", "--period", "1s", "--width", "500ms", "--count", "60", "--run"});
-    ASSERT_TRUE(tool.StillRunsAfter(std::chrono::milliseconds(500))) << tool.Output();
-    tool.Signal(SIGINT);
-    ASSERT_TRUE(tool.StillRunsAfter(std::chrono::milliseconds(200))) << tool.Output();
-    held.Release();
-    const Ending ending = tool.Wait();
-    EXPECT_EQ(ending.exit, 130) << "ended by signal " << ending.signal << "\n" << tool.Output();
-    EXPECT_FALSE(Has(tool.Output(), "start channel")) << tool.Output();
-    EXPECT_TRUE(Has(tool.Output(), "not started")) << tool.Output();
+    std::string output;
+    ASSERT_TRUE(InterruptedWhileTheCardIsHeld(
+        sandbox, {"pulse", "--period", "1s", "--width", "500ms", "--count", "60", "--run"}, output));
+    EXPECT_FALSE(Has(output, "start channel")) << output;
+    EXPECT_TRUE(Has(output, "not started")) << output;
 
     const Finished info = RunToEnd(sandbox, {"info"});
     EXPECT_TRUE(Has(info.output, "output          idle")) << info.output;
@@ -364,17 +385,10 @@ TEST(ToolInterruptTest, AnUpdateStoppedBeforeItBeginsLeavesTheCardAsItWas) {
     ASSERT_EQ(RunToEnd(sandbox, {"info"}).ending.exit, 0);
     const std::string image = sandbox.Path("image.bin");
     std::ofstream(image, std::ios::binary) << std::string(1024, '\x5A');
-    CardHeld held(sandbox.State());
-    ASSERT_TRUE(held.Locked());
-    ToolProcess tool(sandbox, {"update", image});
-    ASSERT_TRUE(tool.StillRunsAfter(std::chrono::milliseconds(500))) << tool.Output();
-    tool.Signal(SIGINT);
-    ASSERT_TRUE(tool.StillRunsAfter(std::chrono::milliseconds(200))) << tool.Output();
-    held.Release();
-    const Ending ending = tool.Wait();
-    EXPECT_EQ(ending.exit, 130) << "ended by signal " << ending.signal << "\n" << tool.Output();
-    EXPECT_TRUE(Has(tool.Output(), "not started")) << tool.Output();
-    EXPECT_FALSE(Has(tool.Output(), "updating ")) << tool.Output();
+    std::string output;
+    ASSERT_TRUE(InterruptedWhileTheCardIsHeld(sandbox, {"update", image}, output));
+    EXPECT_TRUE(Has(output, "not started")) << output;
+    EXPECT_FALSE(Has(output, "updating ")) << output;
     EXPECT_TRUE(sandbox.TmpEntries().empty()) << sandbox.TmpEntries().front();
 }
 
