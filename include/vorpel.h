@@ -11,10 +11,9 @@
  * library detects, -5001..-5081 for failures VISA reported (the VORPEL_ERROR_*
  * constants below). Vorpel_GetLibVersion alone returns nothing, and
  * Vorpel_GetError returns a byte count. Vorpel_error_message gives the text
- * of any status, Vorpel_StatusDesc the same without a session. A handle that no open session holds gives -4005 from every
- * function except Vorpel_close and Vorpel_CloseExtCal (0) and
- * Vorpel_ChangeExtCalPassword (0). Pass valid buffers for every result; a
- * description that says "null: -4002" means a null pointer is refused.
+ * of any status, Vorpel_StatusDesc the same without a session. A handle that no open session holds gives -4005 from
+ * every function except Vorpel_close and Vorpel_CloseExtCal (0) and Vorpel_ChangeExtCalPassword (0). Pass valid buffers
+ * for every result; a description that says "null: -4002" means a null pointer is refused.
  *
  * Last error. Each session keeps the status of its last recorded failure;
  * Vorpel_GetError returns it with its text and Vorpel_ClearError forgets it.
@@ -105,11 +104,10 @@
  * resource name, whatever its case) take turns too, since they share the
  * card's control and relay words; an open waits for them as well. Sessions
  * on different cards run side by side, so a long download on one card holds
- * up no call on another. Opens and closes may come at any time: a close waits for the call in flight on its session, and
- * a call that was waiting on a session closed meanwhile returns
- * VORPEL_ERROR_DEVICE_NOT_FOUND. The last error belongs to the session, not
- * to the thread. Vorpel_LockSession and Vorpel_UnlockSession only check the
- * handle; they hold nothing. The library starts no thread of its own.
+ * up no call on another. Opens and closes may come at any time: a close waits for the call in flight on its session,
+ * and a call that was waiting on a session closed meanwhile returns VORPEL_ERROR_DEVICE_NOT_FOUND. The last error
+ * belongs to the session, not to the thread. Vorpel_LockSession and Vorpel_UnlockSession only check the handle; they
+ * hold nothing. The library starts no thread of its own.
  *
  * The VISA types below are this library's own definitions with the widths
  * VISA gives them; when a VISA type header was included first, its
@@ -189,17 +187,17 @@ extern "C" {
 #define VORPEL_MAX_WAVEFORM_POINTS 1024
 
 typedef struct ArbLinePoint {
-    ViReal64 Level;     /* volts at the load */
-    ViReal64 Time;      /* seconds; see TimeMode */
-    ViUInt16 Marker;    /* pulse-switch state (0 or 1) during the delta that starts here */
-    ViUInt8 Unused[6];  /* not interpreted */
+    ViReal64 Level;    /* volts at the load */
+    ViReal64 Time;     /* seconds; see TimeMode */
+    ViUInt16 Marker;   /* pulse-switch state (0 or 1) during the delta that starts here */
+    ViUInt8 Unused[6]; /* not interpreted */
 } ArbLinePoint;
 
 typedef struct ArbLineWaveform {
-    ViUInt32 Reserved;   /* carried along, never interpreted */
-    ViInt32 PointCount;  /* 2..1024 valid points */
-    ViUInt32 LevelMode;  /* 0: absolute levels; otherwise increments after point 0 */
-    ViUInt32 TimeMode;   /* 0: times from the start; 1: per-delta durations after point 0 */
+    ViUInt32 Reserved;  /* carried along, never interpreted */
+    ViInt32 PointCount; /* 2..1024 valid points */
+    ViUInt32 LevelMode; /* 0: absolute levels; otherwise increments after point 0 */
+    ViUInt32 TimeMode;  /* 0: times from the start; 1: per-delta durations after point 0 */
     ArbLinePoint Points[VORPEL_MAX_WAVEFORM_POINTS];
 } ArbLineWaveform;
 
@@ -219,169 +217,169 @@ typedef char VorpelCheckWaveformPoints[(offsetof(ArbLineWaveform, Points) == 16)
 /* Per channel; the default is what a new session and a reset give. "commit"
  * names the attributes that have a register behind them; the others feed the
  * waveform builders or are stored only. */
-#define VORPEL_ATTR_OUTPUT_ENABLED                  2001 /* boolean, default 1; stored only */
-#define VORPEL_ATTR_ANALOG_FILTER_ENABLED           2002 /* boolean, default 1; stored only */
-#define VORPEL_ATTR_HOLD_AFTER_MEASUREMENT          2003 /* boolean, default 0; commit */
-#define VORPEL_ATTR_PULSE_SWITCH_SYNC               2004 /* boolean, default 0: switch window in the pulse */
-#define VORPEL_ATTR_PULSE_SWITCH_NORMAL             2005 /* boolean, default 1: switch idle state */
-#define VORPEL_ATTR_SYNCHRONIZATION_BIT31           2006 /* boolean, default 0; commit */
-#define VORPEL_ATTR_SYNCHRONIZATION_BIT30           2007 /* boolean, default 0; commit */
-#define VORPEL_ATTR_OPERATION_MODE                  2008 /* integer 0..3, default 0; commit */
-#define VORPEL_ATTR_OUTPUT_MODE                     2009 /* integer, default 6003 (pulse); commit */
-#define VORPEL_ATTR_PULSE_TYPE                      2010 /* integer, default 6001 (single) */
-#define VORPEL_ATTR_SEQUENCE_COUNT                  2011 /* integer 0.., default 1; commit */
-#define VORPEL_ATTR_PULSE_COUNT                     2012 /* integer 1..1000000, default 1 */
-#define VORPEL_ATTR_RESERVED_2013                   2013 /* integer, default 1; not used */
-#define VORPEL_ATTR_SYNCHRONIZATION_MODE            2014 /* integer 6005..6008, default 0; commit */
-#define VORPEL_ATTR_OUTPUT_IMPEDANCE                2015 /* real, ohms, default 1e6 (open load) */
-#define VORPEL_ATTR_DURATION                        2016 /* real, s, default 2e-6; commit */
-#define VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL        2017 /* real, V, default 0 */
-#define VORPEL_ATTR_PRIMARY_PULSE_LEVEL             2018 /* real, V, default 0.5 */
-#define VORPEL_ATTR_PRIMARY_PULSE_DELAY             2019 /* real, s, default 0 */
-#define VORPEL_ATTR_PRIMARY_PULSE_WIDTH             2020 /* real, s, default 5e-7 */
-#define VORPEL_ATTR_PRIMARY_PULSE_LEADING_EDGE      2021 /* real, s, default 1e-7 */
-#define VORPEL_ATTR_PRIMARY_PULSE_TRAILING_EDGE     2022 /* real, s, default 1e-7 */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_BASE_LEVEL     2023 /* real, V, default 0 */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_LEVEL          2024 /* real, V, default 0.5 */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_DELAY          2025 /* real, s, default 7e-7 */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_WIDTH          2026 /* real, s, default 5e-7 */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_LEADING_EDGE   2027 /* real, s, default 1e-7 */
-#define VORPEL_ATTR_ADDITIONAL_PULSE_TRAILING_EDGE  2028 /* real, s, default 1e-7 */
-#define VORPEL_ATTR_PULSE_PERIOD                    2029 /* real, s, default 2e-6 */
-#define VORPEL_ATTR_PULSE_SWITCH_DELAY              2030 /* real, s, default 0 */
-#define VORPEL_ATTR_PULSE_SWITCH_WIDTH              2031 /* real, s, default 1e-7 */
-#define VORPEL_ATTR_OUTPUT_DELAY                    2032 /* real, s, default 1e-7; commit */
-#define VORPEL_ATTR_OUTPUT_BASE_VOLTAGE             2033 /* real, V, default -10; commit */
+#define VORPEL_ATTR_OUTPUT_ENABLED 2001                 /* boolean, default 1; stored only */
+#define VORPEL_ATTR_ANALOG_FILTER_ENABLED 2002          /* boolean, default 1; stored only */
+#define VORPEL_ATTR_HOLD_AFTER_MEASUREMENT 2003         /* boolean, default 0; commit */
+#define VORPEL_ATTR_PULSE_SWITCH_SYNC 2004              /* boolean, default 0: switch window in the pulse */
+#define VORPEL_ATTR_PULSE_SWITCH_NORMAL 2005            /* boolean, default 1: switch idle state */
+#define VORPEL_ATTR_SYNCHRONIZATION_BIT31 2006          /* boolean, default 0; commit */
+#define VORPEL_ATTR_SYNCHRONIZATION_BIT30 2007          /* boolean, default 0; commit */
+#define VORPEL_ATTR_OPERATION_MODE 2008                 /* integer 0..3, default 0; commit */
+#define VORPEL_ATTR_OUTPUT_MODE 2009                    /* integer, default 6003 (pulse); commit */
+#define VORPEL_ATTR_PULSE_TYPE 2010                     /* integer, default 6001 (single) */
+#define VORPEL_ATTR_SEQUENCE_COUNT 2011                 /* integer 0.., default 1; commit */
+#define VORPEL_ATTR_PULSE_COUNT 2012                    /* integer 1..1000000, default 1 */
+#define VORPEL_ATTR_RESERVED_2013 2013                  /* integer, default 1; not used */
+#define VORPEL_ATTR_SYNCHRONIZATION_MODE 2014           /* integer 6005..6008, default 0; commit */
+#define VORPEL_ATTR_OUTPUT_IMPEDANCE 2015               /* real, ohms, default 1e6 (open load) */
+#define VORPEL_ATTR_DURATION 2016                       /* real, s, default 2e-6; commit */
+#define VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL 2017       /* real, V, default 0 */
+#define VORPEL_ATTR_PRIMARY_PULSE_LEVEL 2018            /* real, V, default 0.5 */
+#define VORPEL_ATTR_PRIMARY_PULSE_DELAY 2019            /* real, s, default 0 */
+#define VORPEL_ATTR_PRIMARY_PULSE_WIDTH 2020            /* real, s, default 5e-7 */
+#define VORPEL_ATTR_PRIMARY_PULSE_LEADING_EDGE 2021     /* real, s, default 1e-7 */
+#define VORPEL_ATTR_PRIMARY_PULSE_TRAILING_EDGE 2022    /* real, s, default 1e-7 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_BASE_LEVEL 2023    /* real, V, default 0 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_LEVEL 2024         /* real, V, default 0.5 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_DELAY 2025         /* real, s, default 7e-7 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_WIDTH 2026         /* real, s, default 5e-7 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_LEADING_EDGE 2027  /* real, s, default 1e-7 */
+#define VORPEL_ATTR_ADDITIONAL_PULSE_TRAILING_EDGE 2028 /* real, s, default 1e-7 */
+#define VORPEL_ATTR_PULSE_PERIOD 2029                   /* real, s, default 2e-6 */
+#define VORPEL_ATTR_PULSE_SWITCH_DELAY 2030             /* real, s, default 0 */
+#define VORPEL_ATTR_PULSE_SWITCH_WIDTH 2031             /* real, s, default 1e-7 */
+#define VORPEL_ATTR_OUTPUT_DELAY 2032                   /* real, s, default 1e-7; commit */
+#define VORPEL_ATTR_OUTPUT_BASE_VOLTAGE 2033            /* real, V, default -10; commit */
 
 #define VORPEL_ATTR_FIRST_ID 2001
-#define VORPEL_ATTR_LAST_ID  2300
+#define VORPEL_ATTR_LAST_ID 2300
 
 /* ------------------------------------------------------ attribute values */
 
-#define VORPEL_VAL_PULSE_TYPE_SINGLE        6001
-#define VORPEL_VAL_PULSE_TYPE_DOUBLE        6002
-#define VORPEL_VAL_OUTPUT_MODE_PULSE        6003
-#define VORPEL_VAL_OUTPUT_MODE_ALWG         6004
+#define VORPEL_VAL_PULSE_TYPE_SINGLE 6001
+#define VORPEL_VAL_PULSE_TYPE_DOUBLE 6002
+#define VORPEL_VAL_OUTPUT_MODE_PULSE 6003
+#define VORPEL_VAL_OUTPUT_MODE_ALWG 6004
 /* VORPEL_ATTR_SYNCHRONIZATION_MODE: the value of the card's two-bit field */
-#define VORPEL_VAL_SYNCHRONIZATION_MODE_0   6005
-#define VORPEL_VAL_SYNCHRONIZATION_MODE_1   6006
-#define VORPEL_VAL_SYNCHRONIZATION_MODE_2   6007
-#define VORPEL_VAL_SYNCHRONIZATION_MODE_3   6008
+#define VORPEL_VAL_SYNCHRONIZATION_MODE_0 6005
+#define VORPEL_VAL_SYNCHRONIZATION_MODE_1 6006
+#define VORPEL_VAL_SYNCHRONIZATION_MODE_2 6007
+#define VORPEL_VAL_SYNCHRONIZATION_MODE_3 6008
 
 /* -------------------------------------------------------------- statuses */
 
-#define VORPEL_SUCCESS                          0
-#define VORPEL_WARN_HAL_API                     1
-#define VORPEL_ERROR_UNKNOWN                    (-1000)
-#define VORPEL_ERROR_CHANNEL_BUSY               (-4001)
-#define VORPEL_ERROR_INVALID_VALUE              (-4002)
-#define VORPEL_ERROR_INVALID_ATTRIBUTE          (-4003)
-#define VORPEL_ERROR_INVALID_PATTERN_INDEX      (-4004)
-#define VORPEL_ERROR_DEVICE_NOT_FOUND           (-4005)
-#define VORPEL_ERROR_EVENT_TIMEOUT              (-4006)
-#define VORPEL_ERROR_INVALID_DEVICE_STATUS      (-4007)
-#define VORPEL_ERROR_INVALID_OUTPUT_FUNCTION    (-4008)
-#define VORPEL_ERROR_OPEN_FILE                  (-4009)
-#define VORPEL_ERROR_DYNAMIC_ATTR_IN_TRIGGER    (-4010)
-#define VORPEL_ERROR_OVER_CURRENT               (-4011)
-#define VORPEL_ERROR_OVER_VOLTAGE               (-4012)
-#define VORPEL_ERROR_OVER_POWER                 (-4013)
-#define VORPEL_ERROR_OVER_POWER_PULSE           (-4014)
-#define VORPEL_ERROR_OVER_POWER_2               (-4015)
-#define VORPEL_ERROR_HIGH_VOLTAGE               (-4016)
-#define VORPEL_ERROR_TIME_RESOLUTION            (-4019)
-#define VORPEL_ERROR_TIME_RELATION              (-4020)
-#define VORPEL_ERROR_RESISTANCE_RANGE           (-4021)
-#define VORPEL_ERROR_VOLTAGE_RANGE              (-4022)
-#define VORPEL_ERROR_TOO_MANY_POINTS            (-4023)
-#define VORPEL_ERROR_SHORT_PERIOD_VOLTAGE       (-4024)
-#define VORPEL_ERROR_TRANSITION_TIME            (-4025)
-#define VORPEL_ERROR_NO_WAVEFORM                (-4026)
-#define VORPEL_ERROR_COUNT_RANGE                (-4027)
-#define VORPEL_ERROR_POWER_FAULT                (-4028)
+#define VORPEL_SUCCESS 0
+#define VORPEL_WARN_HAL_API 1
+#define VORPEL_ERROR_UNKNOWN (-1000)
+#define VORPEL_ERROR_CHANNEL_BUSY (-4001)
+#define VORPEL_ERROR_INVALID_VALUE (-4002)
+#define VORPEL_ERROR_INVALID_ATTRIBUTE (-4003)
+#define VORPEL_ERROR_INVALID_PATTERN_INDEX (-4004)
+#define VORPEL_ERROR_DEVICE_NOT_FOUND (-4005)
+#define VORPEL_ERROR_EVENT_TIMEOUT (-4006)
+#define VORPEL_ERROR_INVALID_DEVICE_STATUS (-4007)
+#define VORPEL_ERROR_INVALID_OUTPUT_FUNCTION (-4008)
+#define VORPEL_ERROR_OPEN_FILE (-4009)
+#define VORPEL_ERROR_DYNAMIC_ATTR_IN_TRIGGER (-4010)
+#define VORPEL_ERROR_OVER_CURRENT (-4011)
+#define VORPEL_ERROR_OVER_VOLTAGE (-4012)
+#define VORPEL_ERROR_OVER_POWER (-4013)
+#define VORPEL_ERROR_OVER_POWER_PULSE (-4014)
+#define VORPEL_ERROR_OVER_POWER_2 (-4015)
+#define VORPEL_ERROR_HIGH_VOLTAGE (-4016)
+#define VORPEL_ERROR_TIME_RESOLUTION (-4019)
+#define VORPEL_ERROR_TIME_RELATION (-4020)
+#define VORPEL_ERROR_RESISTANCE_RANGE (-4021)
+#define VORPEL_ERROR_VOLTAGE_RANGE (-4022)
+#define VORPEL_ERROR_TOO_MANY_POINTS (-4023)
+#define VORPEL_ERROR_SHORT_PERIOD_VOLTAGE (-4024)
+#define VORPEL_ERROR_TRANSITION_TIME (-4025)
+#define VORPEL_ERROR_NO_WAVEFORM (-4026)
+#define VORPEL_ERROR_COUNT_RANGE (-4027)
+#define VORPEL_ERROR_POWER_FAULT (-4028)
 
 /* Failures reported by VISA, mapped to driver statuses. */
-#define VORPEL_ERROR_VISA_SYSTEM_ERROR          (-5001)
-#define VORPEL_ERROR_VISA_INV_OBJECT            (-5002)
-#define VORPEL_ERROR_VISA_RSRC_LOCKED           (-5003)
-#define VORPEL_ERROR_VISA_INV_EXPR              (-5004)
-#define VORPEL_ERROR_VISA_RSRC_NFOUND           (-5005)
-#define VORPEL_ERROR_VISA_INV_RSRC_NAME         (-5006)
-#define VORPEL_ERROR_VISA_INV_ACC_MODE          (-5007)
-#define VORPEL_ERROR_VISA_TMO                   (-5008)
-#define VORPEL_ERROR_VISA_CLOSING_FAILED        (-5009)
-#define VORPEL_ERROR_VISA_INV_DEGREE            (-5010)
-#define VORPEL_ERROR_VISA_INV_JOB_ID            (-5011)
-#define VORPEL_ERROR_VISA_NSUP_ATTR             (-5012)
-#define VORPEL_ERROR_VISA_NSUP_ATTR_STATE       (-5013)
-#define VORPEL_ERROR_VISA_ATTR_READONLY         (-5014)
-#define VORPEL_ERROR_VISA_INV_LOCK_TYPE         (-5015)
-#define VORPEL_ERROR_VISA_INV_ACCESS_KEY        (-5016)
-#define VORPEL_ERROR_VISA_INV_EVENT             (-5017)
-#define VORPEL_ERROR_VISA_INV_MECH              (-5018)
-#define VORPEL_ERROR_VISA_HNDLR_NINSTALLED      (-5019)
-#define VORPEL_ERROR_VISA_INV_HNDLR_REF         (-5020)
-#define VORPEL_ERROR_VISA_INV_CONTEXT           (-5021)
-#define VORPEL_ERROR_VISA_QUEUE_OVERFLOW        (-5022)
-#define VORPEL_ERROR_VISA_NENABLED              (-5023)
-#define VORPEL_ERROR_VISA_ABORT                 (-5024)
-#define VORPEL_ERROR_VISA_RAW_WR_PROT_VIOL      (-5025)
-#define VORPEL_ERROR_VISA_RAW_RD_PROT_VIOL      (-5026)
-#define VORPEL_ERROR_VISA_OUTP_PROT_VIOL        (-5027)
-#define VORPEL_ERROR_VISA_INP_PROT_VIOL         (-5028)
-#define VORPEL_ERROR_VISA_BERR                  (-5029)
-#define VORPEL_ERROR_VISA_IN_PROGRESS           (-5030)
-#define VORPEL_ERROR_VISA_INV_SETUP             (-5031)
-#define VORPEL_ERROR_VISA_QUEUE_ERROR           (-5032)
-#define VORPEL_ERROR_VISA_ALLOC                 (-5033)
-#define VORPEL_ERROR_VISA_INV_MASK              (-5034)
-#define VORPEL_ERROR_VISA_IO                    (-5035)
-#define VORPEL_ERROR_VISA_INV_FMT               (-5036)
-#define VORPEL_ERROR_VISA_NSUP_FMT              (-5037)
-#define VORPEL_ERROR_VISA_LINE_IN_USE           (-5038)
-#define VORPEL_ERROR_VISA_LINE_NRESERVED        (-5039)
-#define VORPEL_ERROR_VISA_NSUP_MODE             (-5040)
-#define VORPEL_ERROR_VISA_SRQ_NOCCURRED         (-5041)
-#define VORPEL_ERROR_VISA_INV_SPACE             (-5042)
-#define VORPEL_ERROR_VISA_INV_OFFSET            (-5043)
-#define VORPEL_ERROR_VISA_INV_WIDTH             (-5044)
-#define VORPEL_ERROR_VISA_NSUP_OFFSET           (-5045)
-#define VORPEL_ERROR_VISA_NSUP_VAR_WIDTH        (-5046)
-#define VORPEL_ERROR_VISA_WINDOW_NMAPPED        (-5047)
-#define VORPEL_ERROR_VISA_RESP_PENDING          (-5048)
-#define VORPEL_ERROR_VISA_NLISTENERS            (-5049)
-#define VORPEL_ERROR_VISA_NCIC                  (-5050)
-#define VORPEL_ERROR_VISA_NSYS_CNTLR            (-5051)
-#define VORPEL_ERROR_VISA_NSUP_OPER             (-5052)
-#define VORPEL_ERROR_VISA_INTR_PENDING          (-5053)
-#define VORPEL_ERROR_VISA_ASRL_PARITY           (-5054)
-#define VORPEL_ERROR_VISA_ASRL_FRAMING          (-5055)
-#define VORPEL_ERROR_VISA_ASRL_OVERRUN          (-5056)
-#define VORPEL_ERROR_VISA_TRIG_NMAPPED          (-5057)
-#define VORPEL_ERROR_VISA_NSUP_ALIGN_OFFSET     (-5058)
-#define VORPEL_ERROR_VISA_USER_BUF              (-5059)
-#define VORPEL_ERROR_VISA_RSRC_BUSY             (-5060)
-#define VORPEL_ERROR_VISA_NSUP_WIDTH            (-5061)
-#define VORPEL_ERROR_VISA_INV_PARAMETER         (-5062)
-#define VORPEL_ERROR_VISA_INV_PROT              (-5063)
-#define VORPEL_ERROR_VISA_INV_SIZE              (-5064)
-#define VORPEL_ERROR_VISA_WINDOW_MAPPED         (-5065)
-#define VORPEL_ERROR_VISA_NIMPL_OPER            (-5066)
-#define VORPEL_ERROR_VISA_INV_LENGTH            (-5067)
-#define VORPEL_ERROR_VISA_INV_MODE              (-5068)
-#define VORPEL_ERROR_VISA_SESN_NLOCKED          (-5069)
-#define VORPEL_ERROR_VISA_MEM_NSHARED           (-5070)
-#define VORPEL_ERROR_VISA_LIBRARY_NFOUND        (-5071)
-#define VORPEL_ERROR_VISA_NSUP_INTR             (-5072)
-#define VORPEL_ERROR_VISA_INV_LINE              (-5073)
-#define VORPEL_ERROR_VISA_FILE_ACCESS           (-5074)
-#define VORPEL_ERROR_VISA_FILE_IO               (-5075)
-#define VORPEL_ERROR_VISA_NSUP_LINE             (-5076)
-#define VORPEL_ERROR_VISA_NSUP_MECH             (-5077)
-#define VORPEL_ERROR_VISA_INTF_NUM_NCONFIG      (-5078)
-#define VORPEL_ERROR_VISA_CONN_LOST             (-5079)
-#define VORPEL_ERROR_VISA_MACHINE_NAVAIL        (-5080)
-#define VORPEL_ERROR_VISA_NPERMISSION           (-5081)
+#define VORPEL_ERROR_VISA_SYSTEM_ERROR (-5001)
+#define VORPEL_ERROR_VISA_INV_OBJECT (-5002)
+#define VORPEL_ERROR_VISA_RSRC_LOCKED (-5003)
+#define VORPEL_ERROR_VISA_INV_EXPR (-5004)
+#define VORPEL_ERROR_VISA_RSRC_NFOUND (-5005)
+#define VORPEL_ERROR_VISA_INV_RSRC_NAME (-5006)
+#define VORPEL_ERROR_VISA_INV_ACC_MODE (-5007)
+#define VORPEL_ERROR_VISA_TMO (-5008)
+#define VORPEL_ERROR_VISA_CLOSING_FAILED (-5009)
+#define VORPEL_ERROR_VISA_INV_DEGREE (-5010)
+#define VORPEL_ERROR_VISA_INV_JOB_ID (-5011)
+#define VORPEL_ERROR_VISA_NSUP_ATTR (-5012)
+#define VORPEL_ERROR_VISA_NSUP_ATTR_STATE (-5013)
+#define VORPEL_ERROR_VISA_ATTR_READONLY (-5014)
+#define VORPEL_ERROR_VISA_INV_LOCK_TYPE (-5015)
+#define VORPEL_ERROR_VISA_INV_ACCESS_KEY (-5016)
+#define VORPEL_ERROR_VISA_INV_EVENT (-5017)
+#define VORPEL_ERROR_VISA_INV_MECH (-5018)
+#define VORPEL_ERROR_VISA_HNDLR_NINSTALLED (-5019)
+#define VORPEL_ERROR_VISA_INV_HNDLR_REF (-5020)
+#define VORPEL_ERROR_VISA_INV_CONTEXT (-5021)
+#define VORPEL_ERROR_VISA_QUEUE_OVERFLOW (-5022)
+#define VORPEL_ERROR_VISA_NENABLED (-5023)
+#define VORPEL_ERROR_VISA_ABORT (-5024)
+#define VORPEL_ERROR_VISA_RAW_WR_PROT_VIOL (-5025)
+#define VORPEL_ERROR_VISA_RAW_RD_PROT_VIOL (-5026)
+#define VORPEL_ERROR_VISA_OUTP_PROT_VIOL (-5027)
+#define VORPEL_ERROR_VISA_INP_PROT_VIOL (-5028)
+#define VORPEL_ERROR_VISA_BERR (-5029)
+#define VORPEL_ERROR_VISA_IN_PROGRESS (-5030)
+#define VORPEL_ERROR_VISA_INV_SETUP (-5031)
+#define VORPEL_ERROR_VISA_QUEUE_ERROR (-5032)
+#define VORPEL_ERROR_VISA_ALLOC (-5033)
+#define VORPEL_ERROR_VISA_INV_MASK (-5034)
+#define VORPEL_ERROR_VISA_IO (-5035)
+#define VORPEL_ERROR_VISA_INV_FMT (-5036)
+#define VORPEL_ERROR_VISA_NSUP_FMT (-5037)
+#define VORPEL_ERROR_VISA_LINE_IN_USE (-5038)
+#define VORPEL_ERROR_VISA_LINE_NRESERVED (-5039)
+#define VORPEL_ERROR_VISA_NSUP_MODE (-5040)
+#define VORPEL_ERROR_VISA_SRQ_NOCCURRED (-5041)
+#define VORPEL_ERROR_VISA_INV_SPACE (-5042)
+#define VORPEL_ERROR_VISA_INV_OFFSET (-5043)
+#define VORPEL_ERROR_VISA_INV_WIDTH (-5044)
+#define VORPEL_ERROR_VISA_NSUP_OFFSET (-5045)
+#define VORPEL_ERROR_VISA_NSUP_VAR_WIDTH (-5046)
+#define VORPEL_ERROR_VISA_WINDOW_NMAPPED (-5047)
+#define VORPEL_ERROR_VISA_RESP_PENDING (-5048)
+#define VORPEL_ERROR_VISA_NLISTENERS (-5049)
+#define VORPEL_ERROR_VISA_NCIC (-5050)
+#define VORPEL_ERROR_VISA_NSYS_CNTLR (-5051)
+#define VORPEL_ERROR_VISA_NSUP_OPER (-5052)
+#define VORPEL_ERROR_VISA_INTR_PENDING (-5053)
+#define VORPEL_ERROR_VISA_ASRL_PARITY (-5054)
+#define VORPEL_ERROR_VISA_ASRL_FRAMING (-5055)
+#define VORPEL_ERROR_VISA_ASRL_OVERRUN (-5056)
+#define VORPEL_ERROR_VISA_TRIG_NMAPPED (-5057)
+#define VORPEL_ERROR_VISA_NSUP_ALIGN_OFFSET (-5058)
+#define VORPEL_ERROR_VISA_USER_BUF (-5059)
+#define VORPEL_ERROR_VISA_RSRC_BUSY (-5060)
+#define VORPEL_ERROR_VISA_NSUP_WIDTH (-5061)
+#define VORPEL_ERROR_VISA_INV_PARAMETER (-5062)
+#define VORPEL_ERROR_VISA_INV_PROT (-5063)
+#define VORPEL_ERROR_VISA_INV_SIZE (-5064)
+#define VORPEL_ERROR_VISA_WINDOW_MAPPED (-5065)
+#define VORPEL_ERROR_VISA_NIMPL_OPER (-5066)
+#define VORPEL_ERROR_VISA_INV_LENGTH (-5067)
+#define VORPEL_ERROR_VISA_INV_MODE (-5068)
+#define VORPEL_ERROR_VISA_SESN_NLOCKED (-5069)
+#define VORPEL_ERROR_VISA_MEM_NSHARED (-5070)
+#define VORPEL_ERROR_VISA_LIBRARY_NFOUND (-5071)
+#define VORPEL_ERROR_VISA_NSUP_INTR (-5072)
+#define VORPEL_ERROR_VISA_INV_LINE (-5073)
+#define VORPEL_ERROR_VISA_FILE_ACCESS (-5074)
+#define VORPEL_ERROR_VISA_FILE_IO (-5075)
+#define VORPEL_ERROR_VISA_NSUP_LINE (-5076)
+#define VORPEL_ERROR_VISA_NSUP_MECH (-5077)
+#define VORPEL_ERROR_VISA_INTF_NUM_NCONFIG (-5078)
+#define VORPEL_ERROR_VISA_CONN_LOST (-5079)
+#define VORPEL_ERROR_VISA_MACHINE_NAVAIL (-5080)
+#define VORPEL_ERROR_VISA_NPERMISSION (-5081)
 
 /* ================================================================ sessions */
 
@@ -411,7 +409,7 @@ typedef char VorpelCheckWaveformPoints[(offsetof(ArbLineWaveform, Points) == 16)
  * outside the card's code range); the mapped VISA status (-5001..-5081) of
  * a failing register access. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_InitializeWithChannels(ViConstRsrc resourceName, ViConstString channelName,
-                                                             ViBoolean reset, ViInt32 reserved, ViSession *vi);
+                                                              ViBoolean reset, ViInt32 reserved, ViSession *vi);
 
 /* Opens a session for external calibration against an outside meter. Opens
  * and identifies the card as Vorpel_InitializeWithChannels does (same
@@ -423,8 +421,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_InitializeWithChannels(ViConstRsrc resour
  * Then stops and resets the named channels. Touches the card. Close the
  * session with Vorpel_CloseExtCal. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_InitExtCalWithChannels(ViConstRsrc resourceName, ViConstString channelName,
-                                                             ViConstString range, ViConstString password,
-                                                             ViSession *vi);
+                                                              ViConstString range, ViConstString password,
+                                                              ViSession *vi);
 
 /* Closes the session and its VISA session; the handle is invalid afterwards.
  * Touches no register and does not stop the output (Vorpel_AbortWithChannels
@@ -441,7 +439,7 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CloseExtCal(ViSession vi, ViInt32 reserve
 /* Does nothing and returns 0 for any arguments, also an unknown handle: the
  * calibration password cannot be changed through the library. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ChangeExtCalPassword(ViSession vi, ViConstString oldPassword,
-                                                           ViConstString newPassword);
+                                                            ViConstString newPassword);
 
 /* Resets both channels, whatever the session opened: frees their stored
  * arbitrary waveforms, switches their relays off, stops their output
@@ -488,7 +486,7 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_error_message(ViSession vi, ViStatus erro
  * bufferSize, or a null pointer with a non-zero size: -4002. Handle 0 after
  * a close: -5020. Touches no register. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetError(ViSession vi, ViStatus *errorCode, ViInt32 bufferSize,
-                                               ViChar description[]);
+                                                ViChar description[]);
 
 /* Forgets the last error: code 0 and an empty text. Returns 0 (-5020 for
  * handle 0 after a close). */
@@ -498,20 +496,49 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ClearError(ViSession vi);
  * the text of any status without a session, so a failed open can be
  * explained. Copies into description, with its NUL, the text the library
  * has for status, the one Vorpel_error_message gives; every other number
- * gives "Unknown system error": 0, codes such as -4017 that have no text,
+ * gives "Unknown system error": codes such as -4017 that have no text,
  * and VISA's raw statuses (0xBFFF0011 and the like; the library reports
- * them as -5001..-5081, whose texts are here). Returns 0; null description:
+ * them as -5001..-5081, whose texts are here). Status 0 gives "Success.".
+ * Returns 0; null description:
  * -4002, nothing written. Records nothing as a last error, needs no session
  * and never waits for another thread's call. Touches no register. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_StatusDesc(ViStatus status, ViChar description[256]);
+
+/* An addition beside the 85 functions of the interface's original shape:
+ * why the session's most recent refusal refused. The check that refuses a
+ * pulse, a waveform or sequence, a commit or start, an attribute value, a
+ * channel list, an update image or a self-calibration notes one line in
+ * plain words naming what it checked, the value given and the limit, in
+ * seconds, volts and ohms ("pulse period 2 us is shorter than the pulse,
+ * which ends at 3.125 us (delay 0 s + width 3 us + 1.25 x trailing edge
+ * 100 ns)"), and the VORPEL_ATTR_ id of the value it blames (0 when no one
+ * attribute is to blame). This call returns that refusal's status in
+ * *status, so a caller can see the detail belongs to the status it just
+ * got, whether or not the refusal was recorded as the last error (a busy
+ * channel's -4001 and a missing waveform's -4026 are not, yet have a
+ * detail). Status 0, attribute 0 and an empty text when there is none: after
+ * the open, after Vorpel_ClearError, and after any later call that failed
+ * without a detail (a failure VISA reported). A success leaves the detail,
+ * and so do the calls that read the error record (this one, Vorpel_GetError
+ * and Vorpel_error_message), whatever they return.
+ * Two calls, as Vorpel_GetError: first with bufferSize 0 (the pointers are
+ * not used), which returns the size of the text with its NUL, or 0 when
+ * there is no detail; then with a buffer of that size, which writes the
+ * three and returns bufferSize (a shorter text padded with NULs, a longer
+ * one cut without a NUL). A negative bufferSize, or a null pointer with a
+ * non-zero size: -4002. Handle 0 after a close: -5020. The texts are for
+ * people and may change between versions; match on the status and the
+ * attribute. Touches no register. */
+VORPEL_API ViStatus VORPEL_CALL Vorpel_GetErrorDetail(ViSession vi, ViStatus *status, ViAttr *attribute,
+                                                      ViInt32 bufferSize, ViChar detail[]);
 
 /* Reads the two values the card latched at a channel's last output error:
  * *firstValue = bits 31..16 of the channel's error-value register / 0.0191
  * x 62.5 / 1e7, *secondValue = bits 15..0 x 1.25. With both channels named
  * the values of channel 1 are left. Touches the card (reads only). Returns 0
  * or the status of the failed read (recorded); null: -4002. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstString channelName,
-                                                        ViReal64 *firstValue, ViReal64 *secondValue);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstString channelName, ViReal64 *firstValue,
+                                                         ViReal64 *secondValue);
 
 /* ============================================================== attributes */
 
@@ -531,42 +558,41 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetLastErrorValue(ViSession vi, ViConstSt
  * reset, starts with every defined attribute at its default. None touches
  * the card. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViBoolean(ViSession vi, ViConstString channelName,
-                                                            ViAttr attributeId, ViBoolean value);
-VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViInt32(ViSession vi, ViConstString channelName,
-                                                          ViAttr attributeId, ViInt32 value);
+                                                             ViAttr attributeId, ViBoolean value);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                           ViInt32 value);
 /* Stores the handle's 32 bits, as the Int32 setter would. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViSession(ViSession vi, ViConstString channelName,
-                                                            ViAttr attributeId, ViSession value);
+                                                             ViAttr attributeId, ViSession value);
 /* Stores the low 32 bits of the pointer value, as the Int32 setter would;
  * the characters are not copied. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViString(ViSession vi, ViConstString channelName,
-                                                           ViAttr attributeId, ViConstString value);
-VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViReal64(ViSession vi, ViConstString channelName,
-                                                           ViAttr attributeId, ViReal64 value);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViString(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                            ViConstString value);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_SetAttributeViReal64(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                            ViReal64 value);
 /* Getters write one value per named channel, channel 0 first: pass an array
  * of two when the channel list names both channels. null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViBoolean(ViSession vi, ViConstString channelName,
-                                                            ViAttr attributeId, ViBoolean *value);
-VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViInt32(ViSession vi, ViConstString channelName,
-                                                          ViAttr attributeId, ViInt32 *value);
+                                                             ViAttr attributeId, ViBoolean *value);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                           ViInt32 *value);
 /* The value's 32 bits, as the Int32 getter gives them. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViSession(ViSession vi, ViConstString channelName,
-                                                            ViAttr attributeId, ViSession *value);
-VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViReal64(ViSession vi, ViConstString channelName,
-                                                           ViAttr attributeId, ViReal64 *value);
+                                                             ViAttr attributeId, ViSession *value);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViReal64(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                            ViReal64 *value);
 /* No attribute is of string type: checks what every getter checks, delivers
  * nothing and returns 0. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViString(ViSession vi, ViConstString channelName,
-                                                           ViAttr attributeId, ViInt32 bufferSize,
-                                                           ViChar value[]);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_GetAttributeViString(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                            ViInt32 bufferSize, ViChar value[]);
 /* No configuration files or buffers: these four check the handle and return
  * 0; nothing is read or written. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ExportAttributeConfigurationFile(ViSession vi, ViConstString fileName);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ImportAttributeConfigurationFile(ViSession vi, ViConstString fileName);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 bufferSize,
-                                                                         ViChar configuration[]);
+                                                                          ViChar configuration[]);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 bufferSize,
-                                                                         ViConstString configuration);
+                                                                          ViConstString configuration);
 
 /* =========================================================== configuration */
 
@@ -580,22 +606,22 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ImportAttributeConfigurationBuffer(ViSess
 
 /* VORPEL_ATTR_OUTPUT_ENABLED; stored only, nothing on the card follows it. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputEnabled(ViSession vi, ViConstString channelName,
-                                                             ViBoolean enabled);
+                                                              ViBoolean enabled);
 /* VORPEL_ATTR_ANALOG_FILTER_ENABLED; stored only. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureAnalogFilterEnabled(ViSession vi, ViConstString channelName,
-                                                                   ViBoolean enabled);
+                                                                    ViBoolean enabled);
 /* VORPEL_ATTR_HOLD_AFTER_MEASUREMENT: the hold bit of the channel's control
  * word, written at commit. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureHoldAfterMeasurement(ViSession vi, ViConstString channelName,
-                                                                    ViBoolean hold);
+                                                                     ViBoolean hold);
 /* VORPEL_ATTR_PULSE_SWITCH_SYNC: whether the pulse-switch window is cut into
  * the pulse at the next build (see the pulse timing model). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchSync(ViSession vi, ViConstString channelName,
-                                                               ViBoolean sync);
+                                                                ViBoolean sync);
 /* VORPEL_ATTR_PULSE_SWITCH_NORMAL: the idle state (0 or 1) of the
  * pulse-switch output outside its window. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchNormal(ViSession vi, ViConstString channelName,
-                                                                 ViBoolean normal);
+                                                                  ViBoolean normal);
 /* VORPEL_ATTR_SYNCHRONIZATION_BIT31 (first) and _BIT30 (second): the two
  * flags of the card's shared synchronization word, written at commit from
  * the first channel the commit names. Takes no channel list: stores for the
@@ -606,8 +632,7 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSynchronization(ViSession vi, Vi
  * stores nothing. In mode 3 the commit downloads no pattern: it sets the
  * output range and the base level the output holds to
  * VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, uncalibrated (self-calibration uses it). */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOperationMode(ViSession vi, ViConstString channelName,
-                                                             ViInt32 mode);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOperationMode(ViSession vi, ViConstString channelName, ViInt32 mode);
 /* VORPEL_ATTR_OUTPUT_MODE: VORPEL_VAL_OUTPUT_MODE_PULSE or
  * VORPEL_VAL_OUTPUT_MODE_ALWG (arbitrary linear waveform), written at commit;
  * another value is downloaded like ALWG without setting the card's mode
@@ -620,8 +645,7 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseType(ViSession vi, ViConstS
 /* VORPEL_ATTR_SEQUENCE_COUNT: written to the channel's sequence-count
  * register at commit; a negative count returns -4002 (recorded) and stores
  * nothing. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSequenceCount(ViSession vi, ViConstString channelName,
-                                                             ViInt32 count);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSequenceCount(ViSession vi, ViConstString channelName, ViInt32 count);
 /* VORPEL_ATTR_PULSE_COUNT: how many times the pulse pattern repeats, 1..1000000;
  * another count returns -4027 (not recorded) and stores nothing. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseCount(ViSession vi, ViConstString channelName, ViInt32 count);
@@ -634,49 +658,46 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSynchronizationMode(ViSession vi
  * (1e6 for an open load); levels become open-circuit levels x (1 + 50 / Z).
  * The waveform builds refuse Z <= 0 or Z > 1e6 with -4021. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputImpedance(ViSession vi, ViConstString channelName,
-                                                               ViReal64 impedance);
+                                                                ViReal64 impedance);
 /* VORPEL_ATTR_DURATION, seconds: written at commit as a 64-bit count of
  * 5 ns; a negative duration, one that is not a number or one beyond the
  * count gives -4002 at commit. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureDuration(ViSession vi, ViConstString channelName,
-                                                        ViReal64 duration);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureDuration(ViSession vi, ViConstString channelName, ViReal64 duration);
 /* VORPEL_ATTR_PULSE_PERIOD, seconds: 40 ns..10 s on a 5 ns grid, checked at
  * the build. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulsePeriod(ViSession vi, ViConstString channelName,
-                                                           ViReal64 period);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulsePeriod(ViSession vi, ViConstString channelName, ViReal64 period);
 /* VORPEL_ATTR_PULSE_SWITCH_DELAY, seconds: start of the pulse-switch window
  * from the start of the period, on the 2.5 ns grid (checked at the build). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchDelay(ViSession vi, ViConstString channelName,
-                                                                ViReal64 delay);
+                                                                 ViReal64 delay);
 /* VORPEL_ATTR_PULSE_SWITCH_WIDTH, seconds: length of the pulse-switch
  * window, on the 2.5 ns grid (checked at the build). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePulseSwitchWidth(ViSession vi, ViConstString channelName,
-                                                                ViReal64 width);
+                                                                 ViReal64 width);
 /* VORPEL_ATTR_OUTPUT_DELAY, seconds: written at commit as a 32-bit count of
  * 5 ns; a negative delay, one that is not a number or one beyond the count
  * gives -4002 at commit. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputDelay(ViSession vi, ViConstString channelName,
-                                                           ViReal64 delay);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputDelay(ViSession vi, ViConstString channelName, ViReal64 delay);
 /* VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, volts: the base-level code written at
  * commit, uncalibrated; the pattern download then writes the calibrated base
  * level of the waveform over it, except in operation mode 3. A level with no
  * output code in the channel's range gives -4022 at commit. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureOutputBaseVoltage(ViSession vi, ViConstString channelName,
-                                                                 ViReal64 voltage);
+                                                                  ViReal64 voltage);
 /* The primary pulse (attributes 2017..2022): baseLevel and level in volts at
  * the load, delay, width, leadingEdge and trailingEdge in seconds, as the
  * pulse timing model describes them. Prints "//PULSE_DELAY : <ns>ns" once
  * the delay is stored. Vorpel_CreatePulseWaveform checks the values. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigurePrimaryPulse(ViSession vi, ViConstString channelName,
-                                                            ViReal64 baseLevel, ViReal64 level, ViReal64 delay,
-                                                            ViReal64 width, ViReal64 leadingEdge,
-                                                            ViReal64 trailingEdge);
+                                                             ViReal64 baseLevel, ViReal64 level, ViReal64 delay,
+                                                             ViReal64 width, ViReal64 leadingEdge,
+                                                             ViReal64 trailingEdge);
 /* The additional pulse (attributes 2023..2028), the same six values; played
  * only with VORPEL_VAL_PULSE_TYPE_DOUBLE, added to the primary pulse. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureAdditionalPulse(ViSession vi, ViConstString channelName,
-                                                               ViReal64 baseLevel, ViReal64 level, ViReal64 delay,
-                                                               ViReal64 width, ViReal64 leadingEdge,
-                                                               ViReal64 trailingEdge);
+                                                                ViReal64 baseLevel, ViReal64 level, ViReal64 delay,
+                                                                ViReal64 width, ViReal64 leadingEdge,
+                                                                ViReal64 trailingEdge);
 /* Switches the output relays of the named channels on or off at once:
  * touches the card. Returns 0, or the status of the first relay that did not
  * switch (recorded); the other channel is switched all the same. */
@@ -706,7 +727,7 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CreatePulseWaveform(ViSession vi, ViConst
  * is named; null: -4002. On a failure nothing is stored and *handle is left as
  * it was. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineWaveform(ViSession vi, ViConstString channelName,
-                                                            const ArbLineWaveform *waveform, ViInt32 *handle);
+                                                             const ArbLineWaveform *waveform, ViInt32 *handle);
 
 /* Makes stored waveforms the output of the one named channel: entry k plays
  * waveform handles[k], repeatCounts[k] times (1..2097151), one entry after
@@ -727,22 +748,22 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineWaveform(ViSession vi, ViCon
  * mode bit clear) and the card plays a pulse, not the sequence; no status
  * reports it. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_CreateArbLineSequence(ViSession vi, ViConstString channelName,
-                                                            const ViInt32 handles[], const ViInt32 repeatCounts[],
-                                                            ViInt32 count);
+                                                             const ViInt32 handles[], const ViInt32 repeatCounts[],
+                                                             ViInt32 count);
 
 /* Frees the stored waveforms handles[0..count-1] of the one named channel;
  * freeing a free handle does nothing. -4004 for a negative count or a handle
  * outside 0..99, -4002 for a null array; then nothing is freed. Touches no
  * register. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_RemoveArbLineWaveform(ViSession vi, ViConstString channelName,
-                                                            const ViInt32 handles[], ViInt32 count);
+                                                             const ViInt32 handles[], ViInt32 count);
 
 /* Copies the points of pattern patternIndex (0..99, else -4004) of the one
  * named channel into *waveform: after a pulse build 0 is the output, 1 the
  * primary and 2 the additional pulse; after a sequence build k is entry k.
  * null: -4002. Touches no register. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_GetPulseWaveform(ViSession vi, ViConstString channelName,
-                                                       ViInt32 patternIndex, ArbLineWaveform *waveform);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_GetPulseWaveform(ViSession vi, ViConstString channelName, ViInt32 patternIndex,
+                                                        ArbLineWaveform *waveform);
 
 /* ================================================================== output */
 
@@ -797,21 +818,19 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_Disable(ViSession vi);
  * store and write nothing (*state and name are left as they are). Output
  * starts with Vorpel_InitiateWithChannels. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureDigitalEdgeStartTriggerWithChannels(ViSession vi,
-                                                                                   ViConstString channelName,
-                                                                                   ViConstString source,
-                                                                                   ViInt32 edge);
+                                                                                    ViConstString channelName,
+                                                                                    ViConstString source, ViInt32 edge);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureSoftwareEdgeStartTriggerWithChannels(ViSession vi,
-                                                                                    ViConstString channelName);
+                                                                                     ViConstString channelName);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_DisableStartTriggerWithChannels(ViSession vi, ViConstString channelName);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SendSoftwareEdgeTriggerWithChannels(ViSession vi, ViConstString channelName,
-                                                                          ViInt32 trigger);
+                                                                           ViInt32 trigger);
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetHardwareStateWithChannels(ViSession vi, ViConstString channelName,
-                                                                   ViInt32 *state);
-VORPEL_API ViStatus VORPEL_CALL Vorpel_ExportSignalWithChannels(ViSession vi, ViConstString channelName,
-                                                               ViInt32 signal, ViConstString signalIdentifier,
-                                                               ViConstString outputTerminal);
-VORPEL_API ViStatus VORPEL_CALL Vorpel_GetChannelName(ViSession vi, ViInt32 index, ViInt32 bufferSize,
-                                                     ViChar name[]);
+                                                                    ViInt32 *state);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_ExportSignalWithChannels(ViSession vi, ViConstString channelName, ViInt32 signal,
+                                                                ViConstString signalIdentifier,
+                                                                ViConstString outputTerminal);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_GetChannelName(ViSession vi, ViInt32 index, ViInt32 bufferSize, ViChar name[]);
 
 /* ================================================ board and measurements */
 
@@ -822,8 +841,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetChannelName(ViSession vi, ViInt32 inde
  * first, level3 and level4 to the second, each as the 8-bit wiper code
  * round(level x 0.223488), not clamped (9 gives 2, 450 gives 101; the
  * bring-up uses 9, 450, 9, 450). 10 ms after every write. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureAD8402(ViSession vi, ViReal64 level1, ViReal64 level2,
-                                                      ViReal64 level3, ViReal64 level4);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureAD8402(ViSession vi, ViReal64 level1, ViReal64 level2, ViReal64 level3,
+                                                       ViReal64 level4);
 /* Runs the setup sequence of the card's ADC9512 part (about 0.2 s). */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_ConfigureADC9512(ViSession vi);
 /* Writes the two 8-bit static-current settings (the bring-up uses 40 and
@@ -846,8 +865,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_GetADCValue(ViSession vi, ViConstString c
  * value2 = c x 5 / 65535 / 2.91 / 1.5, value3..value5 = c x 5 / 65535. A
  * failed read leaves the values read before it. Any pointer null: -4002,
  * nothing read. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_ReadAdcValues(ViSession vi, ViReal64 *value1, ViReal64 *value2,
-                                                    ViReal64 *value3, ViReal64 *value4, ViReal64 *value5);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_ReadAdcValues(ViSession vi, ViReal64 *value1, ViReal64 *value2, ViReal64 *value3,
+                                                     ViReal64 *value4, ViReal64 *value5);
 /* The card's two voltage-monitor bits, each 0 or 1. null: -4002. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_GetVoltMonitorValue(ViSession vi, ViUInt32 *bit0, ViUInt32 *bit1);
 /* Writes the card's firmware version as "vMM.mm.pp": at most 10 characters
@@ -873,15 +892,15 @@ VORPEL_API void VORPEL_CALL Vorpel_GetLibVersion(ViChar version[]);
 /* Block 10 + channel: the output voltages measured at the six points (what
  * self-calibration stores); a device reset and an external-calibration open
  * load it. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_CalAdjustVoltageLevel(ViSession vi, ViConstString channelName,
-                                                            ViInt32 count, ViReal64 values[6]);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_CalAdjustVoltageLevel(ViSession vi, ViConstString channelName, ViInt32 count,
+                                                             ViReal64 values[6]);
 /* Block 12 + channel: the monitor ADC's readings at the six points. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_CalAdjustADCVoltageLevel(ViSession vi, ViConstString channelName,
-                                                               ViInt32 count, ViReal64 values[6]);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_CalAdjustADCVoltageLevel(ViSession vi, ViConstString channelName, ViInt32 count,
+                                                                ViReal64 values[6]);
 /* Block 8 + channel: the voltages an outside meter measured at the six
  * points; an open with reset loads it. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_CalExtAdjustVoltageLevel(ViSession vi, ViConstString channelName,
-                                                               ViInt32 count, ViReal64 values[6]);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_CalExtAdjustVoltageLevel(ViSession vi, ViConstString channelName, ViInt32 count,
+                                                                ViReal64 values[6]);
 /* Calibrates the named channel against the card's own monitor ADC: plays
  * the six calibration points in operation mode 3 (points 0..2 in the 10 V
  * range, 3..5 in the 40 V range), measures each, stores the corrected
@@ -899,9 +918,8 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_CalExtAdjustVoltageLevel(ViSession vi, Vi
  * the run with that status and stores nothing. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SelfCalibration(ViSession vi, ViConstString channelName);
 /* Writes nothing: checks the handle and returns 0. */
-VORPEL_API ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt32 info1, ViInt32 info2,
-                                                           ViInt32 info3, ViInt32 info4, ViInt32 info5,
-                                                           ViReal64 info6);
+VORPEL_API ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt32 info1, ViInt32 info2, ViInt32 info3,
+                                                            ViInt32 info4, ViInt32 info5, ViReal64 info6);
 /* Reprograms the card's configuration flash from the image file at
  * imagePath (raw bytes, written unchanged from flash address 0x900000): first
  * erases the whole 10 MiB update region (about 4 minutes), then programs

@@ -30,6 +30,7 @@ C_TO_CTYPES = {
     "ViReal64 []": ctypes.POINTER(ctypes.c_double),
     "ViSession *": ctypes.POINTER(ctypes.c_uint32),
     "ViStatus *": ctypes.POINTER(ctypes.c_int32),
+    "ViAttr *": ctypes.POINTER(ctypes.c_uint32),
     "ArbLineWaveform *": ctypes.POINTER(_api.ArbLineWaveform),
     "const ArbLineWaveform *": ctypes.POINTER(_api.ArbLineWaveform),
     "void": None,
@@ -52,9 +53,10 @@ class HeaderTest(unittest.TestCase):
 
     def test_every_function_has_the_headers_types(self):
         header = header_parse.functions(self.header)
-        # The interface's 85 functions and the one addition beside them.
+        # The interface's 85 functions and the two additions beside them.
         names = [name for name, _, _ in header]
-        assert "Vorpel_StatusDesc" in names and len(set(names) - {"Vorpel_StatusDesc"}) == 85
+        additions = {"Vorpel_StatusDesc", "Vorpel_GetErrorDetail"}
+        assert additions <= set(names) and len(set(names) - additions) == 85
         table = {name: (restype, argtypes) for name, restype, argtypes in _api.FUNCTIONS}
         assert [name for name, _, _ in header] == [name for name, _, _ in _api.FUNCTIONS]
         library = vorpel.library()

@@ -1,8 +1,10 @@
-"""Values the card cannot take are refused by name before they reach the
-library: integers out of their C type's range (ctypes would keep their low
-bits and hand the library a different, valid value), settings of the wrong
-type or outside the card's range, misspelt attributes; a closed card
-refuses every call with SessionError."""
+"""Values Python must settle before ctypes are refused by name before they
+reach the library: integers out of their C type's range (ctypes would keep
+their low bits and hand the library a different, valid value), settings of
+the wrong type, not finite, or not one of the header's values, misspelt
+attributes; a closed card refuses every call with SessionError. The card's
+own limits are the library's: its refusal carries its detail and the
+property it blames."""
 import unittest
 
 import support
@@ -27,16 +29,10 @@ CASES = [
     # a wrapped handle would free the waveform 2**32 below it
     ("remove-wrapped-handle", lambda ch, w: ch.remove([2**32 + w.handle]), WaveformError, "waveforms[0] 42949672",
      lambda ch, w: ch.sequence([(w, 1)])),
-    ("remove-negative-handle", lambda ch, w: ch.remove([w.handle, -1]), WaveformError,
-     "waveforms[1] -1 is outside 0..99", lambda ch, w: ch.sequence([(w, 1)])),
     # a wrapped repeat count would play once
     ("sequence-wrapped-repeats", lambda ch, w: ch.sequence([(w, 2**32 + 1)]), WaveformError,
      "entries[0] repeats 4294967297", None),
-    ("sequence-repeats-beyond-the-card", lambda ch, w: ch.sequence([(w, 1), (w, 2097152)]), WaveformError,
-     "entries[1] repeats 2097152 is outside", None),
     # an entry played 0 times plays nothing
-    ("sequence-repeats-zero", lambda ch, w: ch.sequence([(w, 1), (w, 0)]), WaveformError,
-     "entries[1] repeats 0 is outside 1..2097151", None),
     ("sequence-wrapped-handle", lambda ch, w: ch.sequence([(2**32, 1)]), WaveformError,
      "entries[0] waveform 4294967296", None),
     # a marker is 0 or 1; 65537 would be stored as 1, -1 as 65535
@@ -46,6 +42,12 @@ CASES = [
      None),
     ("marker-half", lambda ch, w: ch.arb([(0, 0.0, 0.5), (1e-6, 1.0)]), WaveformError,
      "points[0] marker must be a whole number", None),
+    # rows the tool would refuse as CSV lines, and short pulse tuples
+    ("arb-row-of-four", lambda ch, w: ch.arb([(0, 0.0, 0, 1.0), (1e-6, 1.0)]), ValueError,
+     "points[0] has 4 values; a row is (time, level) or (time, level, marker)", None),
+    ("arb-flat-list", lambda ch, w: ch.arb([0.0, 1e-6]), TypeError, "points[0] is 0.0, not a row", None),
+    ("double-pulse-short-tuple", lambda ch, w: ch.double_pulse((0.0, 1.0), dict()), ValueError,
+     "a pulse tuple holds the six values", _get("pulse_type")),
     # attributes: 2**32 + 7 would read back 7, a boolean 65536 False
     ("int-attribute", _set("pulse_count", 2**32 + 7), WaveformError, "pulse_count 4294967303", _get("pulse_count")),
     ("int-attribute-below", _set("sequence_count", -2**31 - 1), WaveformError, "sequence_count -2147483649",
@@ -57,48 +59,28 @@ CASES = [
     ("bool-attribute-text", _set("output_enabled", "yes"), TypeError, "output_enabled takes a whole number",
      _get("output_enabled")),
     # settings outside what the card takes, or of the wrong type
-    ("negative-load", _set("output_impedance", -5), WaveformError,
-     "output_impedance -5 is outside 0..1e+06 ohm, 0 excluded", _get("output_impedance")),
-    ("zero-load", _set("output_impedance", 0), WaveformError, "output_impedance 0 is outside",
-     _get("output_impedance")),
     ("load-as-text", _set("output_impedance", "50"), TypeError, "output_impedance takes a number",
      _get("output_impedance")),
-    ("period-too-short", _set("pulse_period", 30e-9), WaveformError, "pulse_period 3e-08 is outside 4e-08..10 s",
-     _get("pulse_period")),
     ("period-not-a-number", _set("pulse_period", NAN), WaveformError, "pulse_period nan is outside",
      _get("pulse_period")),
-    ("level-beyond-40V", _set("primary_pulse_level", 41.0), WaveformError,
-     "primary_pulse_level 41 is outside -40..40 V", _get("primary_pulse_level")),
     ("width-none", _set("primary_pulse_width", None), TypeError, "primary_pulse_width takes a number",
      _get("primary_pulse_width")),
-    ("negative-output-delay", _set("output_delay", -5e-9), WaveformError, "output_delay -5e-09 is outside 0..",
-     _get("output_delay")),
     ("output-mode", _set("output_mode", 7), WaveformError, "output_mode 7 is not one of 6003, 6004",
      _get("output_mode")),
     ("pulse-type", _set("pulse_type", vorpel.OutputMode.PULSE), WaveformError, "pulse_type 6003 is not one of",
      _get("pulse_type")),
-    ("operation-mode", _set("operation_mode", 4), WaveformError, "operation_mode 4 is outside 0..3",
-     _get("operation_mode")),
     # the card's sequence-count register is unsigned: -1 would never be done
-    ("negative-sequence-count", _set("sequence_count", -1), WaveformError,
-     "sequence_count -1 is outside 0..2147483647", _get("sequence_count")),
     ("synchronization-mode", _set("synchronization_mode", 3), WaveformError, "synchronization_mode 3 is not one of",
      _get("synchronization_mode")),
     # the pulse builders check every value before storing any
     ("pulse-count-wrapped", lambda ch, w: ch.pulse(count=2**32 + 1), WaveformError, "count 4294967297",
      _get("pulse_count", "pulse_type")),
-    ("pulse-count-zero", lambda ch, w: ch.pulse(count=0), WaveformError, "count 0 is outside 1..1000000",
-     _get("pulse_count", "pulse_type")),
     ("pulse-count-fraction", lambda ch, w: ch.pulse(level=1.0, count=2.5), WaveformError,
      "count must be a whole number, not 2.5", _get("pulse_count", "primary_pulse_level")),
     ("pulse-count-text", lambda ch, w: ch.pulse(count="3"), TypeError, "count takes a whole number",
      _get("pulse_count")),
-    ("pulse-width-too-short", lambda ch, w: ch.pulse(level=1.0, width=5e-9), WaveformError,
-     "width 5e-09 is outside 1.25e-08..10 s", _get("primary_pulse_width", "primary_pulse_level")),
     ("pulse-period-infinite", lambda ch, w: ch.pulse(level=1.0, period=float("inf")), WaveformError,
      "period inf is outside", _get("pulse_period", "primary_pulse_level")),
-    ("double-pulse-edge", lambda ch, w: ch.double_pulse(dict(level=1.0), dict(leading_edge=1.0)), WaveformError,
-     "leading_edge 1 is outside 1e-08..0.4 s", _get("pulse_type", "primary_pulse_level")),
     # the other integer and boolean arguments
     ("pattern-index", lambda ch, w: ch.points(2**32), WaveformError, "pattern 4294967296", None),
     ("relay", lambda ch, w: ch.relay(65536), WaveformError, "on 65536", None),
@@ -117,6 +99,61 @@ CASES = [
     ("card-typo", lambda ch, w: setattr(ch.card, "resouce", "PXI1::0::INSTR"), AttributeError, "'resouce'", None),
     ("waveform-typo", lambda ch, w: setattr(w, "handel", 3), AttributeError, "'handel'", None),
 ]
+
+
+# (case, what is tried, the words of the library's detail, the property it
+# blames or None, what must be as it was after it)
+LIBRARY_CASES = [
+    ("remove-negative-handle", lambda ch, w: ch.remove([w.handle, -1]), "handle -1 lies outside the store's 0..99",
+     None, lambda ch, w: ch.sequence([(w, 1)])),
+    ("sequence-repeats-beyond-the-card", lambda ch, w: ch.sequence([(w, 1), (w, 2097152)]),
+     "the repeat count of entry 2 is 2097152", None, None),
+    # an entry played 0 times plays nothing
+    ("sequence-repeats-zero", lambda ch, w: ch.sequence([(w, 1), (w, 0)]), "the repeat count of entry 2 is 0", None,
+     None),
+    ("marker-2", lambda ch, w: ch.arb([(0, 0.0, 2), (1e-6, 1.0)]), "the marker of point 1 is 2", None, None),
+    ("negative-load", lambda ch, w: (setattr(ch, "output_impedance", -5), ch.pulse()),
+     "load impedance -5 ohm is outside the card's range", "output_impedance", None),
+    ("period-shorter-than-the-pulse", lambda ch, w: ch.pulse(level=1.0, period=30e-9),
+     "pulse period 30 ns is shorter than the pulse", "pulse_period", None),
+    ("level-beyond-40V", lambda ch, w: ch.pulse(level=41.0), "level 41 V is 41 V open circuit", "primary_pulse_level",
+     None),
+    ("operation-mode", _set("operation_mode", 4), "operation mode 4 is outside the card's 0..3", "operation_mode",
+     _get("operation_mode")),
+    # the card's sequence-count register is unsigned: -1 would never be done
+    ("negative-sequence-count", _set("sequence_count", -1), "sequence count -1 is outside the card's 0..",
+     "sequence_count", _get("sequence_count")),
+    ("pulse-count-zero", lambda ch, w: ch.pulse(count=0), "pulse count 0 is outside the card's 1..1000000",
+     "pulse_count", None),
+    ("pulse-width-too-short", lambda ch, w: ch.pulse(level=1.0, width=5e-9),
+     "width 5 ns is shorter than the card's 12.5 ns", "primary_pulse_width", None),
+    ("double-pulse-edge", lambda ch, w: ch.double_pulse(dict(level=1.0), dict(leading_edge=1.0)),
+     "additional pulse", None, None),
+]
+
+
+class LibraryRefusalTest(support.ChannelCase):
+    def test_the_library_says_why_and_what_it_blames(self):
+        for case, attempt, words, attribute, unchanged in LIBRARY_CASES:
+            with self.subTest(case=case):
+                self.restore()
+                waveform = self.channel.arb(RAMP)
+                before = unchanged(self.channel, waveform) if unchanged else None
+                with self.assertRaises(WaveformError) as raised:
+                    attempt(self.channel, waveform)
+                error = raised.exception
+                self.assertIn(words, error.detail)
+                self.assertIn(error.detail, str(error))
+                if attribute is not None:
+                    self.assertEqual(error.attribute, attribute)
+                if unchanged:
+                    self.assertEqual(unchanged(self.channel, waveform), before)
+
+    def test_a_double_pulse_blames_the_additional_pulses_value(self):
+        with self.assertRaises(WaveformError) as raised:
+            self.channel.double_pulse(dict(level=1.0), dict(width=5e-9))
+        self.assertEqual(raised.exception.attribute, "additional_pulse_width")
+        self.assertIn("additional pulse width 5 ns", raised.exception.detail)
 
 
 class RefusedValuesTest(support.ChannelCase):
@@ -166,6 +203,10 @@ class RefusedValuesTest(support.ChannelCase):
         self.assertEqual((channel.pulse_count, channel.pulse_period, channel.pulse_switch_sync), (7, 4e-6, True))
         with self.assertRaises(WaveformError):
             channel.pulse_count = numpy.int64(2**32 + 7)
+        # a 1-D array is a list of numbers, not of rows
+        with self.assertRaises(TypeError) as flat:
+            channel.arb(numpy.array([0.0, 1e-6, 2e-6]))
+        self.assertIn("N x 2 or N x 3 array", str(flat.exception))
 
 
 CLOSED = [

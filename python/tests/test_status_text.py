@@ -21,7 +21,7 @@ class StatusTextTest(unittest.TestCase):
         cases = [
             (vorpel.VORPEL_ERROR_DEVICE_NOT_FOUND, "Device not found."),
             (vorpel.VORPEL_ERROR_VISA_LIBRARY_NFOUND, LIBRARY_NFOUND_TEXT),
-            (0, "Unknown system error"),
+            (0, "Success."),
             (12345, "Unknown system error"),
         ]
         for code, text in cases:

@@ -67,6 +67,7 @@ FUNCTIONS = [
     ("Vorpel_GetError", ViStatus, [ViSession, _P(ViStatus), ViInt32, _Text]),
     ("Vorpel_ClearError", ViStatus, [ViSession]),
     ("Vorpel_StatusDesc", ViStatus, [ViStatus, _Text]),
+    ("Vorpel_GetErrorDetail", ViStatus, [ViSession, _P(ViStatus), _P(ViAttr), ViInt32, _Text]),
     ("Vorpel_GetLastErrorValue", ViStatus, [ViSession, ViConstString, _P(ViReal64), _P(ViReal64)]),
     ("Vorpel_SetAttributeViBoolean", ViStatus, [ViSession, ViConstString, ViAttr, ViBoolean]),
     ("Vorpel_SetAttributeViInt32", ViStatus, [ViSession, ViConstString, ViAttr, ViInt32]),

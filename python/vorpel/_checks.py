@@ -3,15 +3,14 @@
 ctypes hands a Python int to a C integer by keeping its low bits: 2**32 + 7
 would reach the library as 7 and 65536 as a ViBoolean as False. So every
 integer the package passes on is checked here against its C type's range,
-and against the card's own range where the header states one, and a value
-outside raises WaveformError (a ValueError) naming the argument, with the
-status the header gives for such a value (-4002 where it gives none).
+and a value outside raises WaveformError (a ValueError) naming the argument.
 Nothing reaches the library then.
 
-The settings (channel properties, pulse values) are checked further, against
-the Range the card takes for each: a value of the wrong type raises
-TypeError, one outside its Range WaveformError, both naming the setting and
-the range.
+The settings (channel properties, pulse values) are checked for their type
+(TypeError), for being finite numbers and, for the enumerations, for being
+one of the header's values (WaveformError). The card's limits (times, levels,
+grids, loads, counts) are not restated here: the library refuses what the
+card cannot play, and its error carries the library's detail of why.
 """
 import math
 import numbers
@@ -29,13 +28,6 @@ _C_RANGES = {
     _api.ViUInt16: ("ViUInt16", 0, 2**16 - 1),
     _api.ViUInt8: ("ViUInt8", 0, 2**8 - 1),
 }
-
-# What the header gives for each kind of argument: the card's range and the
-# status it returns outside it.
-HANDLE = (0, 99, _c.VORPEL_ERROR_INVALID_PATTERN_INDEX)  # a stored waveform, a pattern
-REPEATS = (1, 2097151, _c.VORPEL_ERROR_INVALID_VALUE)  # how often a sequence entry plays
-PULSE_COUNT = (1, 1000000, _c.VORPEL_ERROR_COUNT_RANGE)
-MARKER = (0, 1, _c.VORPEL_ERROR_INVALID_VALUE)  # the pulse-switch state of a delta
 
 
 def _refused(function, text):
@@ -57,17 +49,13 @@ def _whole(value, name, function):
     return int(number)
 
 
-def integer(value, name, ctype=_api.ViInt32, card=None, function=""):
-    """`value` as an int within `ctype`'s range and, if given, the card's
-    range `card` = (low, high, status); raises WaveformError naming `name`."""
+def integer(value, name, ctype=_api.ViInt32, _unused=None, function=""):
+    """`value` as an int within `ctype`'s range; raises WaveformError naming
+    `name` outside it."""
     number = _whole(value, name, function)
     type_name, low, high = _C_RANGES[ctype]
     if not low <= number <= high:
         raise _refused(function, "%s %d is outside %d..%d (%s)" % (name, number, low, high, type_name))
-    if card is not None:
-        low, high, status = card
-        if not low <= number <= high:
-            raise WaveformError(status, "%s %d is outside %d..%d" % (name, number, low, high), None, function)
     return number
 
 
@@ -144,18 +132,9 @@ def within(value, name, valid, function=""):
     return number
 
 
-# What the card takes for each kind of value (volts at the load, seconds).
-LEVEL = Range(-40.0, 40.0, "V")
-TIME = Range(0.0, None, "s")
-DELAY = Range(0.0, 9.999, "s")
-WIDTH = Range(12.5e-9, 10.0, "s")
-EDGE = Range(10e-9, 0.4, "s")
-PERIOD = Range(40e-9, 10.0, "s")
-LOAD = Range(0.0, 1e6, "ohm", above=True)
-OUTPUT_DELAY = Range(0.0, (2**32 - 1) * 5e-9, "s")  # a 32-bit count of 5 ns
-COUNT = Range(PULSE_COUNT[0], PULSE_COUNT[1], status=PULSE_COUNT[2])
-OPERATION_MODE = Range(0, 3)
-SEQUENCE_COUNT = Range(0, 2**31 - 1)  # the card's register is unsigned
+# Any finite real: the card's limits on it are the library's to check.
+FINITE = Range(-math.inf, math.inf)
+# The header's values of the enumerated attributes.
 OUTPUT_MODES = Range(choices=(_c.VORPEL_VAL_OUTPUT_MODE_PULSE, _c.VORPEL_VAL_OUTPUT_MODE_ALWG))
 PULSE_TYPES = Range(choices=(_c.VORPEL_VAL_PULSE_TYPE_SINGLE, _c.VORPEL_VAL_PULSE_TYPE_DOUBLE))
 SYNCHRONIZATION_MODES = Range(choices=tuple(range(_c.VORPEL_VAL_SYNCHRONIZATION_MODE_0,

@@ -21,7 +21,9 @@ def raise_for_status(status, function, card=None):
         return
     last_error = None
     message = ""
+    detail, attribute = "", None
     if card is not None and not card.closed:
+        detail, attribute = card._refusal_detail(status)
         # The last error first: asking the library for a status's text
         # records that status as the last error, so it is asked only when
         # the recorded failure is not already this one.
@@ -36,7 +38,7 @@ def raise_for_status(status, function, card=None):
     if not message:
         # No session to ask (a failed open): the name and the library's words.
         message = "%s: %s" % (status_name(status), status_text(status))
-    raise error_class(status)(status, message, last_error, function)
+    raise error_class(status)(status, message, last_error, function, detail, attribute)
 
 
 class Card(Strict):
@@ -115,6 +117,21 @@ class Card(Strict):
         text = ctypes.create_string_buffer(size)
         self._lib.Vorpel_GetError(handle, ctypes.byref(code), size, text)
         return code.value, text.value.decode(errors="replace")
+
+    def _refusal_detail(self, status):
+        """The library's why of a refusal of `status` as (text, attribute's
+        property name or None); ("", None) when it has none for that status."""
+        handle = self._require_open("Vorpel_GetErrorDetail")
+        size = self._lib.Vorpel_GetErrorDetail(handle, None, None, 0, None)
+        if size <= 0:
+            return "", None
+        code, attribute = _api.ViStatus(), _api.ViAttr()
+        text = ctypes.create_string_buffer(size)
+        self._lib.Vorpel_GetErrorDetail(handle, ctypes.byref(code), ctypes.byref(attribute), size, text)
+        if code.value != status:
+            return "", None
+        from .channel import attribute_name  # the properties live with the channel
+        return text.value.decode(errors="replace"), attribute_name(attribute.value)
 
     def clear_error(self):
         """Forgets the session's last error."""

@@ -12,10 +12,19 @@ from ._strict import Strict
 _BOOL, _INT, _REAL = "ViBoolean", "ViInt32", "ViReal64"
 
 
+def attribute_name(attribute_id):
+    """The Channel property of a VORPEL_ATTR_ id, None for 0 or an unknown id."""
+    for name, value in vars(Channel).items():
+        if isinstance(value, _Attribute) and value.id == attribute_id:
+            return name
+    return None
+
+
 class _Attribute:
     """A per-channel attribute as a property; setting checks the value's
-    type and range (`valid`, a _checks.Range) and only stores it (the next
-    commit or build uses it)."""
+    type (and, for the enumerations, that it is one of the header's values)
+    and only stores it (the next commit or build uses it). The card's limits
+    are the library's: it refuses a value it cannot play and says why."""
 
     def __init__(self, attribute_id, kind, doc, valid=None, enum=None):
         self.id = attribute_id
@@ -61,12 +70,21 @@ def _session_first(method):
 
 
 def _points(points):
-    """[(time s, level V, marker)] from rows of (time, level[, marker])."""
+    """[(time s, level V, marker)] from rows of (time, level[, marker]); a
+    row of another width, or a flat list of numbers, is refused naming the
+    shape expected (the tool refuses such CSV lines too)."""
     rows = []
     for k, row in enumerate(points):
+        try:
+            width = len(row)
+        except TypeError:
+            raise TypeError("points[%d] is %r, not a row (time, level[, marker]): points is a list of rows or an "
+                            "N x 2 or N x 3 array" % (k, row)) from None
+        if width not in (2, 3):
+            raise ValueError("points[%d] has %d values; a row is (time, level) or (time, level, marker)" % (k, width))
         marker = 0
-        if len(row) > 2:
-            marker = _checks.integer(row[2], "points[%d] marker" % k, _api.ViUInt16, _checks.MARKER,
+        if width > 2:
+            marker = _checks.integer(row[2], "points[%d] marker" % k, _api.ViUInt16, None,
                                      "Vorpel_CreateArbLineWaveform")
         rows.append((float(row[0]), float(row[1]), marker))
     return rows
@@ -100,31 +118,31 @@ class Channel(Strict):
     pulse_switch_normal = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_NORMAL, _BOOL, "Idle state of the pulse-switch output (bool).")
     synchronization_bit31 = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_BIT31, _BOOL, "Synchronization flag bit 31 (bool); written at commit.")
     synchronization_bit30 = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_BIT30, _BOOL, "Synchronization flag bit 30 (bool); written at commit.")
-    operation_mode = _Attribute(_c.VORPEL_ATTR_OPERATION_MODE, _INT, "Operation mode 0..3 (int); written at commit.", _checks.OPERATION_MODE)
+    operation_mode = _Attribute(_c.VORPEL_ATTR_OPERATION_MODE, _INT, "Operation mode (int); written at commit.")
     output_mode = _Attribute(_c.VORPEL_ATTR_OUTPUT_MODE, _INT, "OutputMode.PULSE or OutputMode.ALWG; written at commit.", _checks.OUTPUT_MODES, _c.OutputMode)
     pulse_type = _Attribute(_c.VORPEL_ATTR_PULSE_TYPE, _INT, "PulseType.SINGLE or PulseType.DOUBLE.", _checks.PULSE_TYPES, _c.PulseType)
-    sequence_count = _Attribute(_c.VORPEL_ATTR_SEQUENCE_COUNT, _INT, "Sequence count, 0 or more (int); written at commit.", _checks.SEQUENCE_COUNT)
-    pulse_count = _Attribute(_c.VORPEL_ATTR_PULSE_COUNT, _INT, "Times the pulse pattern repeats, 1..1000000 (int).", _checks.COUNT)
+    sequence_count = _Attribute(_c.VORPEL_ATTR_SEQUENCE_COUNT, _INT, "Sequence count (int); written at commit.")
+    pulse_count = _Attribute(_c.VORPEL_ATTR_PULSE_COUNT, _INT, "Times the pulse pattern repeats (int).")
     synchronization_mode = _Attribute(_c.VORPEL_ATTR_SYNCHRONIZATION_MODE, _INT, "SynchronizationMode.MODE_0..MODE_3 (0 until set).", _checks.SYNCHRONIZATION_MODES, _c.SynchronizationMode)
-    output_impedance = _Attribute(_c.VORPEL_ATTR_OUTPUT_IMPEDANCE, _REAL, "Load the levels are given at, ohms, more than 0 and at most 1e6 (1e6: open load).", _checks.LOAD)
-    duration = _Attribute(_c.VORPEL_ATTR_DURATION, _REAL, "Duration, seconds; written at commit in 5 ns steps.", _checks.TIME)
-    primary_pulse_base_level = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL, _REAL, "Primary pulse base level, volts at the load.", _checks.LEVEL)
-    primary_pulse_level = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_LEVEL, _REAL, "Primary pulse level, volts at the load.", _checks.LEVEL)
-    primary_pulse_delay = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_DELAY, _REAL, "Primary pulse delay, seconds (2.5 ns grid).", _checks.DELAY)
-    primary_pulse_width = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_WIDTH, _REAL, "Primary pulse width, seconds (2.5 ns grid).", _checks.WIDTH)
-    primary_pulse_leading_edge = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_LEADING_EDGE, _REAL, "Primary pulse 10-90 % leading edge, seconds (2 ns grid).", _checks.EDGE)
-    primary_pulse_trailing_edge = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_TRAILING_EDGE, _REAL, "Primary pulse 10-90 % trailing edge, seconds (2 ns grid).", _checks.EDGE)
-    additional_pulse_base_level = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_BASE_LEVEL, _REAL, "Additional pulse base level, volts at the load.", _checks.LEVEL)
-    additional_pulse_level = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_LEVEL, _REAL, "Additional pulse level, volts at the load.", _checks.LEVEL)
-    additional_pulse_delay = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_DELAY, _REAL, "Additional pulse delay, seconds.", _checks.DELAY)
-    additional_pulse_width = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_WIDTH, _REAL, "Additional pulse width, seconds.", _checks.WIDTH)
-    additional_pulse_leading_edge = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_LEADING_EDGE, _REAL, "Additional pulse leading edge, seconds.", _checks.EDGE)
-    additional_pulse_trailing_edge = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_TRAILING_EDGE, _REAL, "Additional pulse trailing edge, seconds.", _checks.EDGE)
-    pulse_period = _Attribute(_c.VORPEL_ATTR_PULSE_PERIOD, _REAL, "Pulse period, seconds (40 ns .. 10 s, 5 ns grid).", _checks.PERIOD)
-    pulse_switch_delay = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_DELAY, _REAL, "Start of the pulse-switch window, seconds.", _checks.TIME)
-    pulse_switch_width = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_WIDTH, _REAL, "Length of the pulse-switch window, seconds.", _checks.TIME)
-    output_delay = _Attribute(_c.VORPEL_ATTR_OUTPUT_DELAY, _REAL, "Output delay, seconds; written at commit in 5 ns steps.", _checks.OUTPUT_DELAY)
-    output_base_voltage = _Attribute(_c.VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, _REAL, "Base voltage, volts (uncalibrated); written at commit.", _checks.LEVEL)
+    output_impedance = _Attribute(_c.VORPEL_ATTR_OUTPUT_IMPEDANCE, _REAL, "Load the levels are given at, ohms (1e6: open load).", _checks.FINITE)
+    duration = _Attribute(_c.VORPEL_ATTR_DURATION, _REAL, "Duration, seconds; written at commit in 5 ns steps.", _checks.FINITE)
+    primary_pulse_base_level = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL, _REAL, "Primary pulse base level, volts at the load.", _checks.FINITE)
+    primary_pulse_level = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_LEVEL, _REAL, "Primary pulse level, volts at the load.", _checks.FINITE)
+    primary_pulse_delay = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_DELAY, _REAL, "Primary pulse delay, seconds.", _checks.FINITE)
+    primary_pulse_width = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_WIDTH, _REAL, "Primary pulse width, seconds.", _checks.FINITE)
+    primary_pulse_leading_edge = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_LEADING_EDGE, _REAL, "Primary pulse 10-90 % leading edge, seconds.", _checks.FINITE)
+    primary_pulse_trailing_edge = _Attribute(_c.VORPEL_ATTR_PRIMARY_PULSE_TRAILING_EDGE, _REAL, "Primary pulse 10-90 % trailing edge, seconds.", _checks.FINITE)
+    additional_pulse_base_level = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_BASE_LEVEL, _REAL, "Additional pulse base level, volts at the load.", _checks.FINITE)
+    additional_pulse_level = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_LEVEL, _REAL, "Additional pulse level, volts at the load.", _checks.FINITE)
+    additional_pulse_delay = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_DELAY, _REAL, "Additional pulse delay, seconds.", _checks.FINITE)
+    additional_pulse_width = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_WIDTH, _REAL, "Additional pulse width, seconds.", _checks.FINITE)
+    additional_pulse_leading_edge = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_LEADING_EDGE, _REAL, "Additional pulse leading edge, seconds.", _checks.FINITE)
+    additional_pulse_trailing_edge = _Attribute(_c.VORPEL_ATTR_ADDITIONAL_PULSE_TRAILING_EDGE, _REAL, "Additional pulse trailing edge, seconds.", _checks.FINITE)
+    pulse_period = _Attribute(_c.VORPEL_ATTR_PULSE_PERIOD, _REAL, "Pulse period, seconds.", _checks.FINITE)
+    pulse_switch_delay = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_DELAY, _REAL, "Start of the pulse-switch window, seconds.", _checks.FINITE)
+    pulse_switch_width = _Attribute(_c.VORPEL_ATTR_PULSE_SWITCH_WIDTH, _REAL, "Length of the pulse-switch window, seconds.", _checks.FINITE)
+    output_delay = _Attribute(_c.VORPEL_ATTR_OUTPUT_DELAY, _REAL, "Output delay, seconds; written at commit in 5 ns steps.", _checks.FINITE)
+    output_base_voltage = _Attribute(_c.VORPEL_ATTR_OUTPUT_BASE_VOLTAGE, _REAL, "Base voltage, volts (uncalibrated); written at commit.", _checks.FINITE)
     # fmt: on
 
     def __init__(self, card, index):
@@ -173,6 +191,10 @@ class Channel(Strict):
             if isinstance(values, dict):
                 pulses.append(_pulse_values(**values))
             else:
+                values = tuple(values)
+                if len(values) != len(_PULSE_ARGUMENTS):
+                    raise ValueError("a pulse tuple holds the six values (base, level, delay, width, leading_edge, "
+                                     "trailing_edge), not %d; or give a dict of pulse() arguments" % len(values))
                 base, level, delay, width, leading_edge, trailing_edge = values
                 pulses.append(_pulse_values(level, width, base, delay, leading_edge, trailing_edge))
         period, count = _period(period), _pulse_count(count)
@@ -196,12 +218,15 @@ class Channel(Strict):
     def arb(self, points, relative_levels=False, durations=False):
         """Stores an arbitrary linear waveform and returns it as a Waveform.
         `points` are rows (time s, level V[, marker 0/1]), e.g. a list of
-        tuples or an N x 2 numpy array: 2..1024 points, the first at time 0,
-        times on a 10 ns grid. With durations, times are the lengths of the
-        deltas; with relative_levels, levels after the first are increments."""
+        tuples or an N x 2 numpy array, the first at time 0. With durations,
+        times are the lengths of the deltas; with relative_levels, levels
+        after the first are increments. The library refuses what the card
+        cannot play (WaveformError, with its detail)."""
         rows = _points(points)
-        if not 2 <= len(rows) <= _api.MAX_WAVEFORM_POINTS:
-            raise ValueError("a waveform has 2..%d points, not %d" % (_api.MAX_WAVEFORM_POINTS, len(rows)))
+        if len(rows) > _api.MAX_WAVEFORM_POINTS:
+            # The C record has room for no more: beyond it nothing could be passed on.
+            raise ValueError("points holds %d rows; the waveform record takes at most %d"
+                             % (len(rows), _api.MAX_WAVEFORM_POINTS))
         record = _api.ArbLineWaveform()
         record.PointCount = len(rows)
         record.LevelMode = 1 if relative_levels else 0
@@ -215,26 +240,27 @@ class Channel(Strict):
     @_session_first
     def sequence(self, entries):
         """Makes stored waveforms this channel's output: `entries` are
-        (waveform, repeats) pairs, waveform a Waveform or its handle, repeats
-        1..2097151; 1..100 entries and at most 1024 points in all. Switches
-        the channel to arbitrary-waveform output."""
+        (waveform, repeats) pairs, waveform a Waveform or its handle. The
+        library refuses what the card cannot play (too many entries or
+        points, a repeat count it cannot count) and says why in the error's
+        detail. Switches the channel to arbitrary-waveform output."""
         entries = list(entries)
         handles = (_api.ViInt32 * max(len(entries), 1))()
         repeats = (_api.ViInt32 * max(len(entries), 1))()
         function = "Vorpel_CreateArbLineSequence"
         for k, (waveform, count) in enumerate(entries):
             handle = waveform.handle if isinstance(waveform, Waveform) else waveform
-            handles[k] = _checks.integer(handle, "entries[%d] waveform" % k, _api.ViInt32, _checks.HANDLE, function)
-            repeats[k] = _checks.integer(count, "entries[%d] repeats" % k, _api.ViInt32, _checks.REPEATS, function)
+            handles[k] = _checks.integer(handle, "entries[%d] waveform" % k, _api.ViInt32, None, function)
+            repeats[k] = _checks.integer(count, "entries[%d] repeats" % k, _api.ViInt32, None, function)
         self._call("Vorpel_ConfigureOutputMode", _c.VORPEL_VAL_OUTPUT_MODE_ALWG)
         self._call("Vorpel_CreateArbLineSequence", handles, repeats, len(entries))
 
     @_session_first
     def remove(self, waveforms):
-        """Frees stored waveforms (Waveform objects or handles 0..99)."""
+        """Frees stored waveforms (Waveform objects or their handles)."""
         waveforms = [w.handle if isinstance(w, Waveform) else w for w in waveforms]
         handles = (_api.ViInt32 * max(len(waveforms), 1))(*[
-            _checks.integer(w, "waveforms[%d]" % k, _api.ViInt32, _checks.HANDLE, "Vorpel_RemoveArbLineWaveform")
+            _checks.integer(w, "waveforms[%d]" % k, _api.ViInt32, None, "Vorpel_RemoveArbLineWaveform")
             for k, w in enumerate(waveforms)])
         self._call("Vorpel_RemoveArbLineWaveform", handles, len(waveforms))
 
@@ -244,7 +270,7 @@ class Channel(Strict):
         after a pulse build 0 is the output, 1 the primary and 2 the
         additional pulse; after a sequence, pattern k is entry k."""
         record = _api.ArbLineWaveform()
-        pattern = _checks.integer(pattern, "pattern", _api.ViInt32, _checks.HANDLE, "Vorpel_GetPulseWaveform")
+        pattern = _checks.integer(pattern, "pattern", _api.ViInt32, None, "Vorpel_GetPulseWaveform")
         self._call("Vorpel_GetPulseWaveform", pattern, ctypes.byref(record))
         return [(p.Time, p.Level, p.Marker) for p in record.Points[: max(record.PointCount, 0)]]
 
@@ -328,19 +354,19 @@ def _pulse_count(count):
     """A pulse builder's count, checked before the first setting is stored."""
     if count is None:
         return None
-    return _checks.within(count, "count", _checks.COUNT, "Vorpel_ConfigurePulseCount")
+    return _checks.within(count, "count", None, "Vorpel_ConfigurePulseCount")
 
 
 def _period(period):
     if period is None:
         return None
-    return _checks.real(period, "period", _checks.PERIOD, "Vorpel_ConfigurePulsePeriod")
+    return _checks.real(period, "period", _checks.FINITE, "Vorpel_ConfigurePulsePeriod")
 
 
 # A pulse's six values in the order the C functions take them, with the
 # range each must be in.
-_PULSE_ARGUMENTS = (("base", _checks.LEVEL), ("level", _checks.LEVEL), ("delay", _checks.DELAY),
-                    ("width", _checks.WIDTH), ("leading_edge", _checks.EDGE), ("trailing_edge", _checks.EDGE))
+_PULSE_ARGUMENTS = (("base", _checks.FINITE), ("level", _checks.FINITE), ("delay", _checks.FINITE),
+                    ("width", _checks.FINITE), ("leading_edge", _checks.FINITE), ("trailing_edge", _checks.FINITE))
 
 
 def _pulse_values(level=0.5, width=5e-7, base=0.0, delay=0.0, leading_edge=1e-7, trailing_edge=1e-7):

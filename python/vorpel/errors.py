@@ -15,16 +15,23 @@ class VorpelError(Exception):
 
     code: the status (negative); message: the library's text for it;
     last_error: the session's last recorded failure as (code, text), or
-    None without a session; function: the C function that returned it.
+    None without a session; function: the C function that returned it;
+    detail: the library's why of the refusal, naming the value it checked,
+    its number and the card's limit ("" when it has none, e.g. a failure
+    VISA reported); attribute: the name of the Channel property whose value
+    the library blames, or None.
     """
 
-    def __init__(self, code, message="", last_error=None, function=""):
+    def __init__(self, code, message="", last_error=None, function="", detail="", attribute=None):
         self.code = code
         self.message = message
         self.last_error = last_error
         self.function = function
+        self.detail = detail
+        self.attribute = attribute
         where = "%s: " % function if function else ""
-        super().__init__("%s%d: %s" % (where, code, message))
+        why = " (%s)" % detail if detail else ""
+        super().__init__("%s%d: %s%s" % (where, code, message, why))
 
 
 class SessionError(VorpelError):

@@ -8,9 +8,10 @@
 
 namespace vorpel {
 
-// Whether the argument, read as the 32-bit integer the store would keep,
-// lies within attributeId's range. Real arguments and attributes without a
-// range pass: their checks come at the build or the commit.
-bool WithinAttributeRange(int attributeId, AttributeArgument argument);
+// 0 when the argument, read as the 32-bit integer the store would keep,
+// lies within attributeId's range; else -4002 with a detail naming the
+// range. Real arguments and attributes without a range pass: their checks
+// come at the build or the commit.
+ViStatus CheckAttributeRange(int attributeId, AttributeArgument argument);
 
 }  // namespace vorpel

@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <string>
 
+#include "frame/refusal.h"
 #include "vorpel.h"
 
 namespace vorpel {
@@ -38,6 +40,12 @@ using AttributeRecords = std::array<AttributeRecord, kAttributeRecordCount>;
 // other counts, and the pulse builder refuses them however they were stored.
 inline constexpr int32_t kMinPulseCount = 1;
 inline constexpr int32_t kMaxPulseCount = 1000000;
+
+// -4027 with its detail, the one wording for both places that refuse.
+inline ViStatus RefusePulseCount(int32_t count) {
+    return Refuse(VORPEL_ERROR_COUNT_RANGE, VORPEL_ATTR_PULSE_COUNT,
+                  "pulse count " + std::to_string(count) + " is outside the card's 1..1000000");
+}
 
 inline AttributeRecord& RecordOf(AttributeRecords& records, int attributeId) {
     return records[static_cast<size_t>(attributeId - VORPEL_ATTR_FIRST_ID)];

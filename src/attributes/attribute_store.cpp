@@ -1,8 +1,11 @@
 #include "attributes/attribute_store.h"
 
+#include <string>
+
 #include "attributes/attribute_ranges.h"
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
+#include "frame/refusal.h"
 #include "frame/session_table.h"
 
 namespace vorpel {
@@ -38,7 +41,10 @@ ViStatus CheckAttributeType(const DriverSession& session, int attributeId, bool 
         }
         const RecordKind kind = KindOf(RecordOf(session.channels[static_cast<size_t>(c)].attributes, attributeId));
         if (kind != RecordKind::kInert && kind != wanted) {
-            return VORPEL_ERROR_INVALID_ATTRIBUTE;
+            return Refuse(
+                VORPEL_ERROR_INVALID_ATTRIBUTE, static_cast<ViAttr>(attributeId),
+                "attribute " + std::to_string(attributeId) + " holds " +
+                    (real ? "an integer or boolean, not a real number" : "a real number, not an integer or boolean"));
         }
     }
     return VI_SUCCESS;
@@ -93,14 +99,12 @@ ViStatus EnterAttributeAccess(ViSession vi, const char* channelName, ViAttr attr
         return VORPEL_ERROR_DEVICE_NOT_FOUND;
     }
     if (!IsAttributeId(attributeId)) {
-        return RecordError(*found, VORPEL_ERROR_INVALID_ATTRIBUTE);
+        return RecordError(
+            *found, Refuse(VORPEL_ERROR_INVALID_ATTRIBUTE, 0,
+                           "attribute id " + std::to_string(attributeId) + " lies outside " +
+                               std::to_string(VORPEL_ATTR_FIRST_ID) + ".." + std::to_string(VORPEL_ATTR_LAST_ID)));
     }
-    ParseChannelList(*found, channelName);
-    if (CheckChannelsOpened(*found) != 0) {
-        return VORPEL_ERROR_DEVICE_NOT_FOUND;
-    }
-    *session = found;
-    return VI_SUCCESS;
+    return EnterWithChannels(vi, channelName, session);
 }
 
 ViStatus SetAttribute(ViSession vi, const char* channelName, ViAttr attributeId, AttributeArgument argument) {
@@ -114,8 +118,9 @@ ViStatus SetAttribute(ViSession vi, const char* channelName, ViAttr attributeId,
     if (status != VI_SUCCESS) {
         return RecordError(*session, status);
     }
-    if (!WithinAttributeRange(id, argument)) {
-        return RecordError(*session, VORPEL_ERROR_INVALID_VALUE);
+    status = CheckAttributeRange(id, argument);
+    if (status != VI_SUCCESS) {
+        return RecordError(*session, status);
     }
     return StoreAttribute(*session, id, argument);
 }

@@ -85,7 +85,7 @@ ViStatus ConfigurePulseCount(ViSession vi, const char* channelName, ViInt32 coun
         return status;
     }
     if (count < kMinPulseCount || count > kMaxPulseCount) {
-        return VORPEL_ERROR_COUNT_RANGE;
+        return RefusePulseCount(count);
     }
     return Configure(vi, channelName, {{VORPEL_ATTR_PULSE_COUNT, IntegerArgument(count)}}, Applier::kNone,
                      kApplyModeStoreOnly);

@@ -181,7 +181,7 @@ ViStatus CalibrateChannel(DriverSession& session, int channel, CalibrationValues
         return status;
     }
     if (ready == VI_FALSE) {
-        return VORPEL_ERROR_CHANNEL_BUSY;
+        return RefuseBusy(channel);
     }
     const double savedRangeVolts = session.channels[static_cast<size_t>(channel)].OutputRangeVolts;
     ViInt32 savedMode = 0;
@@ -220,7 +220,7 @@ ViStatus SelfCalibration(ViSession vi, const char* channelName) {
     // naming both would have channel 0 driven through every point, relay
     // on, for nothing to be stored. Refused like any list of the wrong size.
     if (session->selectedCount > 1) {
-        return VORPEL_ERROR_DEVICE_NOT_FOUND;
+        return RefuseChannelCount(*session, "self-calibration");
     }
     for (int c = 0; c < kChannelCount; ++c) {
         if (!IsSelected(*session, c)) {

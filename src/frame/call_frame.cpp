@@ -1,9 +1,36 @@
 #include "frame/call_frame.h"
 
 #include "frame/channel_list.h"
+#include "frame/quantity_text.h"
+#include "frame/refusal.h"
 #include "frame/session_table.h"
 
 namespace vorpel {
+
+namespace {
+
+std::string QuotedList(const char* channelName) {
+    constexpr size_t kShown = 24;
+    return QuotedText(channelName == nullptr ? "" : channelName, kShown);
+}
+
+std::string OpenedChannels(const DriverSession& session) {
+    std::string opened;
+    for (int c = 0; c < kChannelCount; ++c) {
+        if (session.opened[static_cast<size_t>(c)] != 0) {
+            opened += (opened.empty() ? "" : " and ") + std::to_string(c);
+        }
+    }
+    return opened.empty() ? "no channel" : "channel " + opened;
+}
+
+}  // namespace
+
+ViStatus RefuseChannelCount(const DriverSession& session, const char* what) {
+    return Refuse(
+        VORPEL_ERROR_DEVICE_NOT_FOUND, 0,
+        std::string(what) + " takes exactly one channel; the list names " + std::to_string(session.selectedCount));
+}
 
 ViStatus EnterWithChannels(ViSession vi, const char* channelName, DriverSession** session) {
     DriverSession* found = FindSession(vi);
@@ -12,7 +39,10 @@ ViStatus EnterWithChannels(ViSession vi, const char* channelName, DriverSession*
     }
     ParseChannelList(*found, channelName);
     if (CheckChannelsOpened(*found) != 0) {
-        return VORPEL_ERROR_DEVICE_NOT_FOUND;
+        const int named = IsSelected(*found, 0) && found->opened[0] == 0 ? 0 : 1;
+        return Refuse(VORPEL_ERROR_DEVICE_NOT_FOUND, 0,
+                      "the channel list " + QuotedList(channelName) + " names channel " + std::to_string(named) +
+                          ", which this session did not open (it opened " + OpenedChannels(*found) + ")");
     }
     *session = found;
     return VI_SUCCESS;
@@ -25,7 +55,7 @@ ViStatus EnterWithOneChannel(ViSession vi, const char* channelName, DriverSessio
         return status;
     }
     if (found->selectedCount != 1) {
-        return VORPEL_ERROR_DEVICE_NOT_FOUND;
+        return RefuseChannelCount(*found, "this call");
     }
     *channel = IsSelected(*found, 0) ? 0 : 1;
     *session = found;

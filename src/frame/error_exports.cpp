@@ -10,6 +10,9 @@ using namespace vorpel;
 namespace {
 
 constexpr size_t kMessageBufferSize = 256;
+// Status 0 has no entry in the message table (Vorpel_error_message leaves
+// the buffer alone for it); a caller explaining any status still wants words.
+constexpr const char* kSuccessText = "Success.";
 
 // A text with its NUL into a 256-byte message buffer; one that would not
 // fit is cut to the buffer without a terminator.
@@ -29,6 +32,7 @@ ViStatus FindForMessages(ViSession vi, DriverSession** session) {
 }
 
 ViStatus ErrorMessage(ViSession vi, ViStatus errorCode, ViChar* errorMessage) {
+    LeaveRefusalAsItIs();
     DriverSession* session = nullptr;
     ViStatus status = FindForMessages(vi, &session);
     if (status != VI_SUCCESS || errorCode == VI_SUCCESS) {
@@ -42,6 +46,7 @@ ViStatus ErrorMessage(ViSession vi, ViStatus errorCode, ViChar* errorMessage) {
 }
 
 ViStatus GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize, ViChar* description) {
+    LeaveRefusalAsItIs();
     DriverSession* session = nullptr;
     ViStatus status = FindForMessages(vi, &session);
     if (status != VI_SUCCESS) {
@@ -80,7 +85,32 @@ ViStatus ClearError(ViSession vi) {
     }
     session->lastErrorCode = VI_SUCCESS;
     session->lastErrorMessage = "";
+    session->refusal = RefusalDetail{};
     return VI_SUCCESS;
+}
+
+// The same two calls as GetError, so a caller's buffer code serves both.
+ViStatus GetErrorDetail(ViSession vi, ViStatus* status, ViAttr* attribute, ViInt32 bufferSize, ViChar* detail) {
+    LeaveRefusalAsItIs();
+    DriverSession* session = nullptr;
+    ViStatus found = FindForMessages(vi, &session);
+    if (found != VI_SUCCESS) {
+        return found;
+    }
+    if (bufferSize < 0) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    const RefusalDetail& refusal = session->refusal;
+    if (bufferSize == 0) {
+        return refusal.status == VI_SUCCESS ? VI_SUCCESS : static_cast<ViStatus>(refusal.text.size() + 1);
+    }
+    if (status == nullptr || attribute == nullptr || detail == nullptr) {
+        return VORPEL_ERROR_INVALID_VALUE;
+    }
+    *status = refusal.status;
+    *attribute = refusal.attribute;
+    std::strncpy(detail, refusal.text.c_str(), static_cast<size_t>(bufferSize));
+    return bufferSize;
 }
 
 }  // namespace
@@ -97,6 +127,11 @@ ViStatus VORPEL_CALL Vorpel_ClearError(ViSession vi) {
     return Guarded([&] { return ClearError(vi); });
 }
 
+ViStatus VORPEL_CALL Vorpel_GetErrorDetail(ViSession vi, ViStatus* status, ViAttr* attribute, ViInt32 bufferSize,
+                                           ViChar detail[]) {
+    return Guarded([&] { return GetErrorDetail(vi, status, attribute, bufferSize, detail); });
+}
+
 // Outside the call frame on purpose: it looks up no session, so it takes no
 // session's lock and cannot wait behind another thread's call, and nothing
 // in it can throw.
@@ -104,7 +139,7 @@ ViStatus VORPEL_CALL Vorpel_StatusDesc(ViStatus status, ViChar description[256])
     if (description == nullptr) {
         return VORPEL_ERROR_INVALID_VALUE;
     }
-    const char* text = StatusMessage(status);
+    const char* text = status == VI_SUCCESS ? kSuccessText : StatusMessage(status);
     CopyMessage(text != nullptr ? text : kUnknownSystemErrorText, description);
     return VI_SUCCESS;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "attributes/attribute_record.h"
+#include "frame/refusal.h"
 #include "vorpel.h"
 #include "waveform/pattern.h"
 
@@ -57,6 +58,9 @@ struct DriverSession {
     std::array<ChannelContext, kChannelCount> channels{};
     ViStatus lastErrorCode = 0;
     const char* lastErrorMessage = "";
+    // Why the most recent refusal that had a detail refused; kept apart from
+    // the last error, which some refusals do not record.
+    RefusalDetail refusal;
     double LongTransitionThreshold = 0.0;
     double ADC_K_10V = 0.0;
     double ADC_B_10V = 0.0;

@@ -229,6 +229,11 @@ DriverSession* RegisterSession(ViSession vi, const char* resourceName) {
     return &entry->record;
 }
 
+DriverSession* SessionOfThisCall() {
+    const Holdings& holdings = ThreadHoldings();
+    return holdings.depth > 0 && !holdings.held.empty() ? &holdings.held.front()->record : nullptr;
+}
+
 void MarkSessionClosed(DriverSession& session) {
     std::lock_guard<platform::Lock> guard(TableLock());
     session.vi = 0;

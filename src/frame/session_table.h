@@ -50,6 +50,11 @@ bool ClosedRecordInTable();
 // a call of another session on that card. nullptr when every slot is taken.
 DriverSession* RegisterSession(ViSession vi, const char* resourceName);
 
+// The record the outermost call on this thread found or registered first:
+// the session the call works on. nullptr outside a call and for a call that
+// found none.
+DriverSession* SessionOfThisCall();
+
 // Clears the record's handle, which frees its slot. The caller holds the
 // record (found by FindSession inside a call).
 void MarkSessionClosed(DriverSession& session);

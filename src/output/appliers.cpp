@@ -8,6 +8,8 @@
 #include "attributes/attribute_record.h"
 #include "frame/call_frame.h"
 #include "frame/channel_list.h"
+#include "frame/quantity_text.h"
+#include "frame/refusal.h"
 #include "frame/status.h"
 #include "hw/register_access.h"
 #include "hw/register_map.h"
@@ -81,7 +83,7 @@ ViStatus ForEachReadyChannel(DriverSession& session, int32_t applyMode, Apply&& 
             return status;
         }
         if (ready == VI_FALSE) {
-            return VORPEL_ERROR_CHANNEL_BUSY;
+            return RefuseBusy(c);
         }
         status = apply(c);
         if (status != VI_SUCCESS) {
@@ -161,7 +163,7 @@ ViStatus ApplyDuration(DriverSession& session, int32_t applyMode) {
     return ForEachReadyChannel(session, applyMode, [&](int c) {
         const std::optional<int64_t> count = DurationCount(session.channels[At(c)]);
         if (!count) {
-            return VORPEL_ERROR_INVALID_VALUE;
+            return RefuseRegisterValue(session.channels[At(c)], VORPEL_ATTR_DURATION);
         }
         const auto bits = static_cast<uint64_t>(*count);
         const ViStatus status = Write(session, reg::kDurationLow[At(c)], static_cast<uint32_t>(bits));
@@ -176,7 +178,7 @@ ViStatus ApplyOutputDelay(DriverSession& session, int32_t applyMode) {
     return ForEachReadyChannel(session, applyMode, [&](int c) {
         const std::optional<int64_t> count = OutputDelayCount(session.channels[At(c)]);
         if (!count) {
-            return VORPEL_ERROR_INVALID_VALUE;
+            return RefuseRegisterValue(session.channels[At(c)], VORPEL_ATTR_OUTPUT_DELAY);
         }
         return Write(session, reg::kOutputDelay[At(c)], static_cast<uint32_t>(*count));
     });
@@ -186,7 +188,7 @@ ViStatus ApplyBaseVoltage(DriverSession& session, int32_t applyMode) {
     return ForEachReadyChannel(session, applyMode, [&](int c) {
         const std::optional<int64_t> code = BaseLevelCode(session.channels[At(c)]);
         if (!code) {
-            return VORPEL_ERROR_VOLTAGE_RANGE;
+            return RefuseRegisterValue(session.channels[At(c)], VORPEL_ATTR_OUTPUT_BASE_VOLTAGE);
         }
         platform::TraceLine("Configure Base Value Hex : 0x%x\n", static_cast<unsigned>(*code));
         return Write(session, reg::kBaseLevel[At(c)], static_cast<uint32_t>(*code));
@@ -210,10 +212,34 @@ constexpr DirtyValueCheck kDirtyValueChecks[] = {
 ViStatus CheckDirtyValues(const ChannelContext& channel) {
     for (const DirtyValueCheck& check : kDirtyValueChecks) {
         if (RecordOf(channel.attributes, check.id).dirty == 1 && !check.convert(channel)) {
-            return check.refusal;
+            return RefuseRegisterValue(channel, check.id);
         }
     }
     return VI_SUCCESS;
+}
+
+ViStatus RefuseRegisterValue(const ChannelContext& channel, ViAttr id) {
+    const double value = RealValue(RecordOf(channel.attributes, id));
+    if (id == VORPEL_ATTR_OUTPUT_BASE_VOLTAGE) {
+        const bool high = UsesHighRange(channel.OutputRangeVolts);
+        const double scale = high ? kCodesPerVolt40V : kCodesPerVolt10V;
+        return Refuse(VORPEL_ERROR_VOLTAGE_RANGE, id,
+                      "output base voltage " + VoltsText(value) + " is outside what the " + (high ? "40" : "10") +
+                          " V range's base register holds, " + VoltsText(-kZeroCode / scale) + ".." +
+                          VoltsText((kLargestCode - kZeroCode) / scale));
+    }
+    const bool duration = id == VORPEL_ATTR_DURATION;
+    const double most = duration ? 0.0 : std::numeric_limits<uint32_t>::max() * kNanosecondsPerCount * 1e-9;
+    return Refuse(VORPEL_ERROR_INVALID_VALUE, id,
+                  std::string(duration ? "duration " : "output delay ") + SecondsText(value) +
+                      (duration ? " is negative or not a number; the card counts it from 0 s in 5 ns steps"
+                                : " is outside the card's 0 s.." + SecondsText(most) + " in 5 ns steps"));
+}
+
+ViStatus RefuseBusy(int channel) {
+    return Refuse(
+        VORPEL_ERROR_CHANNEL_BUSY, 0,
+        "channel " + std::to_string(channel) + " is still playing its output: abort it, or wait until it is done");
 }
 
 ViStatus ApplySequenceCount(DriverSession& session, int32_t applyMode) {

@@ -40,6 +40,13 @@ std::optional<int64_t> BaseLevelCode(const ChannelContext& channel);
 // commit can refuse before its first write.
 ViStatus CheckDirtyValues(const ChannelContext& channel);
 
+// The refusal, with its detail, of an attribute value (duration, output
+// delay or base voltage) its register cannot take.
+ViStatus RefuseRegisterValue(const ChannelContext& channel, ViAttr id);
+
+// -4001 with its detail: the channel still plays its output.
+ViStatus RefuseBusy(int channel);
+
 // The shared synchronization register, from the first selected channel's
 // attributes; no ready check.
 ViStatus ApplySynchronization(DriverSession& session, int32_t applyMode);

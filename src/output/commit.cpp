@@ -73,7 +73,7 @@ AttributeArgument SameValue(const Reapplied& entry, const AttributeRecord& recor
 }
 
 // A busy channel is refused without touching the last error.
-ViStatus Refuse(DriverSession& session, ViStatus status) {
+ViStatus RecordUnlessBusy(DriverSession& session, ViStatus status) {
     return status == VORPEL_ERROR_CHANNEL_BUSY ? status : RecordError(session, status);
 }
 
@@ -103,7 +103,7 @@ ViStatus DispatchDirty(ViSession vi, int channel) {
             }
             status = RunApplier(entry->applier, *session, kApplyModeWrite);
             if (status != VI_SUCCESS) {
-                return Refuse(*session, status);
+                return RecordUnlessBusy(*session, status);
             }
             modeApplied = modeApplied || entry->applier == Applier::kMode;
         }
@@ -159,7 +159,7 @@ ViStatus PlanChannelCommit(const ChannelContext& channel, ChannelCommit& commit)
         // attribute's, changed or not.
         const std::optional<int64_t> code = BaseLevelCode(channel);
         if (!code) {
-            return VORPEL_ERROR_VOLTAGE_RANGE;
+            return RefuseRegisterValue(channel, VORPEL_ATTR_OUTPUT_BASE_VOLTAGE);
         }
         commit.holdsBase = true;
         commit.range40 = UsesHighRange(channel.OutputRangeVolts);
@@ -167,7 +167,8 @@ ViStatus PlanChannelCommit(const ChannelContext& channel, ChannelCommit& commit)
         return VI_SUCCESS;
     }
     if (channel.PatternCount < 1) {
-        return VORPEL_ERROR_NO_WAVEFORM;
+        return Refuse(VORPEL_ERROR_NO_WAVEFORM, 0,
+                      "the channel has no waveform to download: build a pulse or a sequence first");
     }
     return PlanChannelDownload(channel, commit.plan);
 }
@@ -182,7 +183,7 @@ ViStatus PlanCommits(const DriverSession& session, const ChannelFlags& channels,
         const ViStatus status =
             PlanChannelCommit(session.channels[static_cast<size_t>(c)], commits[static_cast<size_t>(c)]);
         if (status != VI_SUCCESS) {
-            return status;
+            return RefusedAt(status, "channel " + std::to_string(c) + ": ");
         }
     }
     return VI_SUCCESS;
@@ -199,7 +200,7 @@ ViStatus CommitChannel(DriverSession& session, int channel, const ChannelCommit&
         return status;
     }
     if (ready == VI_FALSE) {
-        return VORPEL_ERROR_CHANNEL_BUSY;
+        return RefuseBusy(channel);
     }
     if (commit.holdsBase) {
         status = WriteOutputRange(session.vi, channel, commit.range40 ? 1u : 0u);

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "attributes/attribute_record.h"
+#include "frame/quantity_text.h"
+#include "frame/refusal.h"
 #include "waveform/tolerance.h"
 
 namespace vorpel {
@@ -151,6 +153,20 @@ std::vector<EntryPair> PlanPairs(const WaveformPattern& pattern, const std::vect
     return pairs;
 }
 
+// What a plan refused, in words: the waveform itself passed its checks, so
+// it is the calibrated level or a count that does not fit the card's words.
+ViStatus RefusePlan(ViStatus status, const OutputScale& scale) {
+    if (status == VORPEL_ERROR_VOLTAGE_RANGE) {
+        return Refuse(status, 0,
+                      std::string("a level of the waveform, calibrated and at this load, is beyond the ") +
+                          (scale.range40 ? "40" : "10") + " V range the card plays it on");
+    }
+    if (status == VORPEL_ERROR_COUNT_RANGE) {
+        return Refuse(status, 0, "a repeat or step count of the waveform does not fit the card's pattern words");
+    }
+    return status;
+}
+
 }  // namespace
 
 std::vector<double> AbsoluteLevels(const ArbLineWaveform& waveform) {
@@ -168,7 +184,10 @@ std::vector<double> AbsoluteLevels(const ArbLineWaveform& waveform) {
 ViStatus PlanChannelDownload(const ChannelContext& channel, DownloadPlan& plan) {
     const std::optional<OutputScale> scale = ChannelOutputScale(channel);
     if (!scale) {
-        return VORPEL_ERROR_RESISTANCE_RANGE;
+        return Refuse(VORPEL_ERROR_RESISTANCE_RANGE, VORPEL_ATTR_OUTPUT_IMPEDANCE,
+                      "load impedance " +
+                          OhmsText(RealValue(RecordOf(channel.attributes, VORPEL_ATTR_OUTPUT_IMPEDANCE))) +
+                          " is not above 0 ohm");
     }
     plan = DownloadPlan{};
     plan.scale = *scale;
@@ -217,7 +236,7 @@ ViStatus PlanChannelDownload(const ChannelContext& channel, DownloadPlan& plan) 
         control.enable = 1;
         plan.patterns.push_back(std::move(download));
     }
-    return code.Status();
+    return RefusePlan(code.Status(), plan.scale);
 }
 
 }  // namespace vorpel

@@ -24,7 +24,9 @@ ViStatus Initiate(ViSession vi, const char* channelName) {
     // reported success would leave the caller believing it plays.
     for (int c = 0; c < kChannelCount; ++c) {
         if (IsSelected(*session, c) && session->channels[static_cast<size_t>(c)].PatternCount < 1) {
-            return RecordError(*session, VORPEL_ERROR_NO_WAVEFORM);
+            return RecordError(*session, Refuse(VORPEL_ERROR_NO_WAVEFORM, 0,
+                                                "channel " + std::to_string(c) +
+                                                    " has no waveform to start: build a pulse or a sequence first"));
         }
     }
     const auto selected = session->selected;

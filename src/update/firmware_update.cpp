@@ -3,6 +3,7 @@
 #include <array>
 
 #include "frame/call_frame.h"
+#include "frame/refusal.h"
 #include "platform/trace.h"
 #include "update/serial_flash.h"
 
@@ -32,7 +33,7 @@ ViStatus UpdateFirmware(DriverSession& session, ImageReader& image) {
     // An image of nothing would leave the whole region erased and empty, a
     // card without firmware reported as updated: refused before the erase.
     if (image.Size() == 0) {
-        return RecordError(session, VORPEL_ERROR_INVALID_VALUE);
+        return RecordError(session, Refuse(VORPEL_ERROR_INVALID_VALUE, 0, "is empty: nothing to program"));
     }
     ViStatus status = EraseUpdateRegion(session);
     if (status != VI_SUCCESS) {

@@ -2,10 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
+#include "frame/quantity_text.h"
+#include "frame/refusal.h"
 #include "platform/regular_file.h"
 
 namespace vorpel {
+
+std::string ImageName(const char* path) {
+    constexpr size_t kShown = 120;
+    return "the image file " + QuotedText(path, kShown);
+}
 
 ImageFile::~ImageFile() { Close(); }
 
@@ -41,9 +51,13 @@ ViStatus ImageFile::Open(const char* path, uint64_t limitBytes) {
         case platform::RegularFileOpen::kOpened:
             break;
         case platform::RegularFileOpen::kCannotOpen:
-            return VORPEL_ERROR_OPEN_FILE;
+            return Refuse(
+                VORPEL_ERROR_OPEN_FILE, 0,
+                ImageName(path) +
+                    (errno == ENOENT ? " does not exist" : std::string(" cannot be opened: ") + std::strerror(errno)));
         case platform::RegularFileOpen::kNotRegularFile:
-            return VORPEL_ERROR_INVALID_VALUE;
+            return Refuse(VORPEL_ERROR_INVALID_VALUE, 0,
+                          ImageName(path) + " is not a regular file (a directory, a device or a pipe), not an image");
     }
     if (!Measure(limitBytes) || std::fseek(file_, 0, SEEK_SET) != 0) {
         Close();
@@ -51,7 +65,10 @@ ViStatus ImageFile::Open(const char* path, uint64_t limitBytes) {
     }
     if (size_ > limitBytes) {
         Close();
-        return VORPEL_ERROR_INVALID_VALUE;
+        return Refuse(VORPEL_ERROR_INVALID_VALUE, 0,
+                      ImageName(path) + " holds more than the card's update region of " +
+                          std::to_string(limitBytes / (1024 * 1024)) + " MiB (" + std::to_string(limitBytes) +
+                          " bytes)");
     }
     atEnd_ = size_ == 0;
     return VI_SUCCESS;

@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 
 #include "vorpel.h"
 
 namespace vorpel {
+
+// "the image file "PATH"" as a refusal's detail names it.
+std::string ImageName(const char* path);
 
 class ImageReader {
 public:

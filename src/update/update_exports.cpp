@@ -1,6 +1,7 @@
 // The firmware update export: the image file the caller names is opened,
 // measured and programmed into the card's update region.
 #include "frame/call_frame.h"
+#include "frame/refusal.h"
 #include "frame/session_table.h"
 #include "update/firmware_update.h"
 #include "update/serial_flash.h"
@@ -16,7 +17,7 @@ ViStatus OnlineUpdate(ViSession vi, const char* imagePath) {
     }
     // No path is a caller's slip, not a file that failed to open.
     if (imagePath == nullptr) {
-        return RecordError(*session, VORPEL_ERROR_INVALID_VALUE);
+        return RecordError(*session, Refuse(VORPEL_ERROR_INVALID_VALUE, 0, "no image path was given"));
     }
     // Only the update region is erased: a larger image would be programmed
     // over flash that was never erased and that holds more than the update
@@ -26,7 +27,7 @@ ViStatus OnlineUpdate(ViSession vi, const char* imagePath) {
     if (opened != VI_SUCCESS) {
         return RecordError(*session, opened);
     }
-    return UpdateFirmware(*session, image);
+    return RefusedAt(UpdateFirmware(*session, image), ImageName(imagePath) + " ");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "frame/quantity_text.h"
+#include "frame/refusal.h"
 #include "waveform/delta_encoding.h"
 #include "waveform/pulse_validation.h"
 #include "waveform/tolerance.h"
@@ -38,33 +41,79 @@ constexpr FieldRange kRepeatRange = {1, 0x1FFFFF};
 
 bool InTable(int32_t index) { return index >= 0 && index < kPatternTableSize; }
 
+std::string PointName(int j) { return "point " + std::to_string(j + 1); }
+
 // The points the checks read: all valid ones, or only point 0 when the count
 // itself is out of range (the count check refuses the waveform then).
-bool PointsUsable(const ArbLineWaveform& waveform) {
+ViStatus CheckPointsUsable(const ArbLineWaveform& waveform) {
     const int count = (waveform.PointCount >= 2 && waveform.PointCount <= kMaxPoints) ? waveform.PointCount : 1;
     for (int j = 0; j < count; ++j) {
         const ArbLinePoint& point = waveform.Points[j];
-        if (!std::isfinite(point.Level) || !std::isfinite(point.Time) || !kMarkerRange.Holds(point.Marker)) {
-            return false;
+        if (!std::isfinite(point.Level) || !std::isfinite(point.Time)) {
+            return Refuse(VORPEL_ERROR_INVALID_VALUE, 0,
+                          "the time or level of " + PointName(j) + " is not a finite number");
+        }
+        if (!kMarkerRange.Holds(point.Marker)) {
+            return Refuse(
+                VORPEL_ERROR_INVALID_VALUE, 0,
+                "the marker of " + PointName(j) + " is " + std::to_string(point.Marker) + "; the card takes 0 or 1");
         }
     }
-    return true;
+    return VI_SUCCESS;
 }
 
-ViStatus CheckDelta(double duration, double levelChange, bool backwards, double loadFactor) {
-    if (!OnGrid(duration, kArbGrid, kArbGridSlack)) {
-        return VORPEL_ERROR_TIME_RESOLUTION;
+// One step, from point j-1 to point j, with the times it runs between.
+struct Step {
+    int j;
+    double from, to;  // seconds from the waveform's start
+    double duration, levelChange;
+    bool backwards;
+
+    std::string Where() const {
+        return "the step from " + SecondsText(from) + " to " + SecondsText(to) + " (points " + std::to_string(j) +
+               " and " + std::to_string(j + 1) + ")";
     }
-    if (backwards) {
-        return VORPEL_ERROR_TIME_RELATION;
+};
+
+ViStatus CheckDelta(const Step& s, double loadFactor) {
+    if (!OnGrid(s.duration, kArbGrid, kArbGridSlack)) {
+        return Refuse(VORPEL_ERROR_TIME_RESOLUTION, 0,
+                      s.Where() + " lasts " + SecondsText(s.duration, kGridDigits) +
+                          ", not a whole multiple of the card's 10 ns");
     }
-    if (CompareWithTolerance(duration - kMinDelta) == -1 || Exceeds(duration, kMaxDelta)) {
-        return VORPEL_ERROR_TRANSITION_TIME;
+    if (s.backwards) {
+        return Refuse(VORPEL_ERROR_TIME_RELATION, 0, s.Where() + " goes back in time");
     }
-    if (TooSteep(levelChange, duration, loadFactor)) {
-        return VORPEL_ERROR_TRANSITION_TIME;
+    if (CompareWithTolerance(s.duration - kMinDelta) == -1) {
+        return Refuse(VORPEL_ERROR_TRANSITION_TIME, 0,
+                      s.Where() + " lasts " + SecondsText(s.duration) + ", shorter than the card's 20 ns");
+    }
+    if (Exceeds(s.duration, kMaxDelta)) {
+        return Refuse(VORPEL_ERROR_TRANSITION_TIME, 0,
+                      s.Where() + " lasts " + SecondsText(s.duration) +
+                          ", longer than the card's longest step, 0.67108863 s: add points in between");
+    }
+    if (TooSteep(s.levelChange, s.duration, loadFactor)) {
+        const double change = std::fabs(s.levelChange) * loadFactor;
+        const double least = std::ceil(change * kSecondsPerOpenCircuitVolt / kArbGrid - 1e-9) * kArbGrid;
+        return Refuse(VORPEL_ERROR_TRANSITION_TIME, 0,
+                      s.Where() + " changes by " + VoltsText(change) + " open circuit in " + SecondsText(s.duration) +
+                          ", " + NumberText(change / (s.duration * 1e9)) +
+                          " V per ns, steeper than the card's 0.8 V per ns: give it at least " + SecondsText(least));
     }
     return VI_SUCCESS;
+}
+
+// The whole sequence's count, so the user sees how far over it is.
+ViStatus RefuseSequencePoints(const ChannelContext& channel, const int32_t* handles, int32_t count) {
+    int total = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        total +=
+            std::clamp<int>(channel.arbLineStore[static_cast<size_t>(handles[k])].waveform.PointCount, 0, kMaxPoints);
+    }
+    return Refuse(VORPEL_ERROR_TOO_MANY_POINTS, 0,
+                  "the " + std::to_string(count) + " waveforms hold " + std::to_string(total) +
+                      " points in all; the card plays at most 1024 in a sequence");
 }
 
 // Every pattern reads as zero again, and gives its memory back.
@@ -73,7 +122,9 @@ void ClearAllPatterns(ChannelContext& channel) { channel.patterns.ReleaseAll(); 
 // The patterns of a sequence; a failure leaves whatever was written so far.
 ViStatus BuildSequencePatterns(ChannelContext& channel, const int32_t* handles, const int32_t* repeats, int32_t count) {
     if (count > kPatternTableSize) {
-        return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+        return Refuse(VORPEL_ERROR_INVALID_PATTERN_INDEX, 0,
+                      "the sequence has " + std::to_string(count) + " entries; the card plays at most " +
+                          std::to_string(kPatternTableSize));
     }
     if (count <= 0) {
         channel.OutputRangeVolts = kLowRangeVolts;
@@ -81,12 +132,18 @@ ViStatus BuildSequencePatterns(ChannelContext& channel, const int32_t* handles, 
         return VI_SUCCESS;
     }
     const double impedance = OutputImpedance(channel);
-    if (handles == nullptr || repeats == nullptr || !std::isfinite(impedance)) {
-        return VORPEL_ERROR_INVALID_VALUE;
+    if (handles == nullptr || repeats == nullptr) {
+        return Refuse(VORPEL_ERROR_INVALID_VALUE, 0, "the handle or repeat-count array is missing");
+    }
+    if (!std::isfinite(impedance)) {
+        return Refuse(VORPEL_ERROR_INVALID_VALUE, VORPEL_ATTR_OUTPUT_IMPEDANCE,
+                      "load impedance is not a finite number");
     }
     for (int32_t k = 0; k < count; ++k) {
         if (!kRepeatRange.Holds(repeats[k])) {
-            return VORPEL_ERROR_INVALID_VALUE;
+            return Refuse(VORPEL_ERROR_INVALID_VALUE, 0,
+                          "the repeat count of entry " + std::to_string(k + 1) + " is " + std::to_string(repeats[k]) +
+                              "; the card repeats a waveform 1..2097151 times");
         }
     }
     const ArbLineStore& store = channel.arbLineStore;
@@ -94,7 +151,9 @@ ViStatus BuildSequencePatterns(ChannelContext& channel, const int32_t* handles, 
         const int32_t handle = handles[k];
         if (!InTable(handle) || IsFree(store[static_cast<size_t>(handle)])) {
             ClearAllPatterns(channel);
-            return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+            return Refuse(VORPEL_ERROR_INVALID_PATTERN_INDEX, 0,
+                          "entry " + std::to_string(k + 1) + " names handle " + std::to_string(handle) +
+                              ", which holds no waveform stored on this channel");
         }
     }
     // Memory for every entry first: running out of it then changes nothing.
@@ -111,7 +170,7 @@ ViStatus BuildSequencePatterns(ChannelContext& channel, const int32_t* handles, 
         const ArbLineWaveform& waveform = pattern.Waveform;
         pointTotal += std::clamp<int>(waveform.PointCount, 0, kMaxPoints);
         if (pointTotal > kMaxSequencePoints) {
-            return VORPEL_ERROR_TOO_MANY_POINTS;
+            return RefuseSequencePoints(channel, handles, count);
         }
         pattern.RepeatCount = repeats[k];
         pattern.DeltaCount = 0;
@@ -131,19 +190,25 @@ ViStatus BuildSequencePatterns(ChannelContext& channel, const int32_t* handles, 
 }  // namespace
 
 ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedance) {
-    if (!std::isfinite(impedance) || !PointsUsable(waveform)) {
-        return VORPEL_ERROR_INVALID_VALUE;
+    if (!std::isfinite(impedance)) {
+        return Refuse(VORPEL_ERROR_INVALID_VALUE, VORPEL_ATTR_OUTPUT_IMPEDANCE,
+                      "load impedance is not a finite number");
+    }
+    if (const ViStatus status = CheckPointsUsable(waveform); status != VI_SUCCESS) {
+        return status;
     }
     if (!ImpedanceInRange(impedance)) {
-        return VORPEL_ERROR_RESISTANCE_RANGE;
+        return RefuseImpedance(impedance);
     }
     const ArbLinePoint* p = waveform.Points;
     if (p[0].Time != 0.0) {
-        return VORPEL_ERROR_TIME_RELATION;
+        return Refuse(VORPEL_ERROR_TIME_RELATION, 0,
+                      "point 1 is at " + SecondsText(p[0].Time) + "; a waveform starts at 0 s");
     }
     const int count = waveform.PointCount;
     if (count > kMaxPoints || count < 2) {
-        return VORPEL_ERROR_TOO_MANY_POINTS;
+        return Refuse(VORPEL_ERROR_TOO_MANY_POINTS, 0,
+                      "the waveform has " + std::to_string(count) + " points; the card takes 2..1024");
     }
     const double G = LoadFactor(impedance);
     const bool durations = waveform.TimeMode != 0;
@@ -154,7 +219,8 @@ ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedan
         const double duration = durations ? p[j].Time : p[j].Time - p[j - 1].Time;
         const double levelChange = increments ? p[j].Level : p[j].Level - p[j - 1].Level;
         const bool backwards = durations ? p[j].Time < 0.0 : p[j - 1].Time > p[j].Time;
-        const ViStatus status = CheckDelta(duration, levelChange, backwards, G);
+        const double from = durations ? endTime : p[j - 1].Time;
+        const ViStatus status = CheckDelta({j, from, from + duration, duration, levelChange, backwards}, G);
         if (status != VI_SUCCESS) {
             return status;
         }
@@ -169,14 +235,18 @@ ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedan
             level = increments ? level + p[j].Level : p[j].Level;
         }
         if (!WithinOpenCircuitLimit(level * G)) {
-            return VORPEL_ERROR_VOLTAGE_RANGE;
+            return Refuse(VORPEL_ERROR_VOLTAGE_RANGE, 0,
+                          "the level of " + PointName(j) + ", " + OpenCircuitLimitText(level, G));
         }
         highest = std::max(highest, level);
         lowest = std::min(lowest, level);
     }
     if (CompareWithTolerance(endTime - kShortWaveform) != 1 &&
         Exceeds((highest - lowest) * G, kShortWaveformMaxSwing)) {
-        return VORPEL_ERROR_SHORT_PERIOD_VOLTAGE;
+        return Refuse(VORPEL_ERROR_SHORT_PERIOD_VOLTAGE, 0,
+                      "the waveform lasts " + SecondsText(endTime) + " and swings " +
+                          VoltsText((highest - lowest) * G) +
+                          " open circuit, above the card's 20 V within 100 ns: lower the levels or lengthen it");
     }
     return VI_SUCCESS;
 }
@@ -198,7 +268,9 @@ ViStatus StoreArbLineWaveform(ArbLineStore& store, const ArbLineWaveform& wavefo
     }
     // Every slot holds a waveform: a failure the caller must see, since no
     // handle is written.
-    return VORPEL_ERROR_VISA_ALLOC;
+    return Refuse(VORPEL_ERROR_VISA_ALLOC, 0,
+                  "the channel already stores " + std::to_string(kArbLineStoreSize) +
+                      " waveforms, all it can hold: remove one first");
 }
 
 ViStatus BuildArbLineSequence(ChannelContext& channel, const int32_t* handles, const int32_t* repeats, int32_t count) {
@@ -214,14 +286,16 @@ ViStatus BuildArbLineSequence(ChannelContext& channel, const int32_t* handles, c
 
 ViStatus RemoveArbLineWaveforms(ArbLineStore& store, const int32_t* handles, int32_t count) {
     if (count < 0) {
-        return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+        return Refuse(VORPEL_ERROR_INVALID_PATTERN_INDEX, 0,
+                      "the count of handles is " + std::to_string(count) + "; it cannot be negative");
     }
     if (count > 0 && handles == nullptr) {
-        return VORPEL_ERROR_INVALID_VALUE;
+        return Refuse(VORPEL_ERROR_INVALID_VALUE, 0, "the handle array is missing");
     }
     for (int32_t k = 0; k < count; ++k) {
         if (!InTable(handles[k])) {
-            return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+            return Refuse(VORPEL_ERROR_INVALID_PATTERN_INDEX, 0,
+                          "handle " + std::to_string(handles[k]) + " lies outside the store's 0..99");
         }
     }
     for (int32_t k = 0; k < count; ++k) {
@@ -232,7 +306,8 @@ ViStatus RemoveArbLineWaveforms(ArbLineStore& store, const int32_t* handles, int
 
 ViStatus CopyPatternWaveform(const PatternTable& patterns, int32_t index, ArbLineWaveform* out) {
     if (!InTable(index)) {
-        return VORPEL_ERROR_INVALID_PATTERN_INDEX;
+        return Refuse(VORPEL_ERROR_INVALID_PATTERN_INDEX, 0,
+                      "pattern index " + std::to_string(index) + " lies outside the card's 0..99");
     }
     if (out == nullptr) {
         return VORPEL_ERROR_INVALID_VALUE;

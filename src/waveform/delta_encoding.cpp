@@ -7,14 +7,6 @@
 
 namespace vorpel {
 
-namespace {
-
-// A straight ramp of |dv| volts (open circuit) needs at least 1.25 ns per
-// volt: the card slews at most 0.8 V/ns.
-constexpr double kSecondsPerOpenCircuitVolt = 1.25e-9;
-
-}  // namespace
-
 bool TooSteep(double levelChange, double duration, double loadFactor) {
     return levelChange != 0.0 &&
            std::fabs(levelChange) * loadFactor * kSecondsPerOpenCircuitVolt > duration + kTolerance;

@@ -12,6 +12,9 @@ inline constexpr double kTickSeconds = 2.5e-9;
 inline constexpr double kLowRangeVolts = 10.0;
 inline constexpr double kHighRangeVolts = 40.0;
 inline constexpr double kSourceImpedanceOhms = 50.0;
+// A straight ramp of |dv| volts (open circuit) needs at least 1.25 ns per
+// volt: the card slews at most 0.8 V/ns.
+inline constexpr double kSecondsPerOpenCircuitVolt = 1.25e-9;
 
 // The pulse builder checks edge steepness while encoding; the sequence
 // builder's waveforms were checked when they were stored, and it honours

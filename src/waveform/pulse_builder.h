@@ -31,8 +31,9 @@ SwitchWindow SwitchWindowOf(const PulseInputs& inputs);
 // The checks of the finished output pattern, in their order: -4021
 // impedance, -4020 point 0 not at time 0, -4023 point count outside 2..1024,
 // per delta -4019 off the 2.5 ns grid and -4020 backwards, -4022 a level
-// beyond +-40.002 V open circuit.
-ViStatus CheckPulsePattern(const ArbLineWaveform& waveform, double impedance);
+// beyond +-40.002 V open circuit. A refusal's detail blames the switch
+// window when one of its ends is the step off the grid.
+ViStatus CheckPulsePattern(const ArbLineWaveform& waveform, double impedance, const SwitchWindow& window);
 
 // Builds one channel from its attributes: patterns 0 (output, encoded), 1
 // (primary pulse) and 2 (additional pulse), PatternCount, TimeBase10ns and

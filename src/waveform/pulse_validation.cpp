@@ -1,7 +1,10 @@
 #include "waveform/pulse_validation.h"
 
 #include <cmath>
+#include <string>
 
+#include "frame/quantity_text.h"
+#include "frame/refusal.h"
 #include "waveform/tolerance.h"
 
 namespace vorpel {
@@ -32,13 +35,92 @@ struct Resolutions {
 constexpr Resolutions kFineGrid{2.5e-9, 2.5e-9, 2e-9, 5e-9};
 constexpr Resolutions kCoarseGrid{2.5e-9, 10e-9, 8e-9, 5e-9};
 
+// The offsets of a pulse's attributes from its base level's id, in the
+// order PulseParameters keeps them.
+enum PulseField : ViAttr { kBase, kLevel, kDelay, kWidth, kLeading, kTrailing };
+
+constexpr const char* kFieldNames[] = {"base level", "level", "delay", "width", "leading edge", "trailing edge"};
+
+// A pulse's values with the words and attribute ids a detail names them by.
+struct NamedPulse {
+    const PulseParameters& p;
+    PulseNaming naming;
+
+    double Value(PulseField field) const {
+        const double values[] = {p.base, p.level, p.delay, p.width, p.leadingEdge, p.trailingEdge};
+        return values[field];
+    }
+    ViAttr Attribute(PulseField field) const { return naming.firstAttribute + field; }
+    std::string Name(PulseField field) const { return naming.prefix + kFieldNames[field]; }
+    std::string Time(PulseField field) const { return Name(field) + " " + SecondsText(Value(field)); }
+    ViStatus Refuse(ViStatus status, PulseField field, const std::string& text) const {
+        return vorpel::Refuse(status, Attribute(field), text);
+    }
+};
+
+constexpr PulseField kTimeFields[] = {kDelay, kWidth, kLeading, kTrailing};
+
+ViStatus RefuseNonFinite(const NamedPulse& n, double period) {
+    for (const PulseField field : {kBase, kLevel, kDelay, kWidth, kLeading, kTrailing}) {
+        if (!std::isfinite(n.Value(field))) {
+            return n.Refuse(VORPEL_ERROR_INVALID_VALUE, field, n.Name(field) + " is not a finite number");
+        }
+    }
+    if (!std::isfinite(period)) {
+        return Refuse(VORPEL_ERROR_INVALID_VALUE, VORPEL_ATTR_PULSE_PERIOD, "pulse period is not a finite number");
+    }
+    return Refuse(VORPEL_ERROR_INVALID_VALUE, VORPEL_ATTR_OUTPUT_IMPEDANCE, "the load impedance gives no finite load");
+}
+
+ViStatus RefuseNegative(const NamedPulse& n, double period) {
+    for (const PulseField field : kTimeFields) {
+        if (!(n.Value(field) >= 0.0)) {
+            return n.Refuse(VORPEL_ERROR_TIME_RELATION, field, n.Time(field) + " is negative");
+        }
+    }
+    return Refuse(VORPEL_ERROR_TIME_RELATION, VORPEL_ATTR_PULSE_PERIOD,
+                  "pulse period " + SecondsText(period) + " is negative");
+}
+
 bool AnyNegative(const PulseParameters& p, double period) {
     // Written so that NaN counts as negative.
     return !(p.delay >= 0.0) || !(p.width >= 0.0) || !(p.leadingEdge >= 0.0) || !(p.trailingEdge >= 0.0) ||
            !(period >= 0.0);
 }
 
-bool OutsideEdgeRange(double edge) { return edge < kMinEdge || edge > kMaxEdge; }
+// The first time off its grid, or 0 when all are on theirs.
+ViStatus CheckGrids(const NamedPulse& n, double period) {
+    const bool coarse = n.p.leadingEdge > kCoarseEdgeSeconds || n.p.trailingEdge > kCoarseEdgeSeconds;
+    const Resolutions& grid = coarse ? kCoarseGrid : kFineGrid;
+    const std::string why = coarse ? " (edges longer than 8 us put the width on 10 ns and the edges on 8 ns)" : "";
+    const struct {
+        PulseField field;
+        double resolution;
+    } times[] = {{kDelay, grid.delay}, {kWidth, grid.width}, {kLeading, grid.edge}, {kTrailing, grid.edge}};
+    for (const auto& t : times) {
+        if (!OnGrid(n.Value(t.field), t.resolution, kResolutionSlack)) {
+            return n.Refuse(VORPEL_ERROR_TIME_RESOLUTION, t.field,
+                            n.Name(t.field) + " " + SecondsText(n.Value(t.field), kGridDigits) +
+                                " is not a whole multiple of " + SecondsText(t.resolution) + why);
+        }
+    }
+    if (!OnGrid(period, grid.period, kResolutionSlack)) {
+        return Refuse(VORPEL_ERROR_TIME_RESOLUTION, VORPEL_ATTR_PULSE_PERIOD,
+                      "pulse period " + SecondsText(period, kGridDigits) + " is not a whole multiple of " +
+                          SecondsText(grid.period) + why);
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus CheckEdgeRanges(const NamedPulse& n) {
+    for (const PulseField field : {kLeading, kTrailing}) {
+        const double edge = n.Value(field);
+        if (edge < kMinEdge || edge > kMaxEdge) {
+            return n.Refuse(VORPEL_ERROR_TIME_RELATION, field, n.Time(field) + " is outside the card's 10 ns..0.4 s");
+        }
+    }
+    return VI_SUCCESS;
+}
 
 }  // namespace
 
@@ -48,6 +130,24 @@ bool WithinOpenCircuitLimit(double openCircuitLevel) {
 
 bool ImpedanceInRange(double impedanceOhms) {
     return impedanceOhms > 0.0 && impedanceOhms <= kMaxImpedanceOhms && std::isfinite(50.0 / impedanceOhms);
+}
+
+ViStatus RefuseImpedance(double impedanceOhms) {
+    return Refuse(
+        VORPEL_ERROR_RESISTANCE_RANGE, VORPEL_ATTR_OUTPUT_IMPEDANCE,
+        "load impedance " + OhmsText(impedanceOhms) + " is outside the card's range: above 0 and at most 1 Mohm");
+}
+
+std::string OpenCircuitText(double volts, double loadFactor) {
+    std::string text = VoltsText(volts * loadFactor) + " open circuit";
+    if (loadFactor > 1.0005) {
+        text += " (x " + NumberText(loadFactor) + " = 1 + 50 ohm / " + OhmsText(50.0 / (loadFactor - 1.0)) + " load)";
+    }
+    return text;
+}
+
+std::string OpenCircuitLimitText(double volts, double loadFactor) {
+    return VoltsText(volts) + " is " + OpenCircuitText(volts, loadFactor) + ", beyond the card's +-40 V open circuit";
 }
 
 bool OnGrid(double value, double resolution, double slack) {
@@ -61,7 +161,9 @@ bool OnGrid(double value, double resolution, double slack) {
     return !(remainder > slack && resolution - remainder > slack);
 }
 
-ViStatus ValidatePulseParameters(const PulseParameters& p, double period, double loadFactor) {
+ViStatus ValidatePulseParameters(const PulseParameters& p, double period, double loadFactor,
+                                 const PulseNaming& naming) {
+    const NamedPulse n{p, naming};
     const double B = p.base;
     const double P = p.level;
     const double D = p.delay;
@@ -70,43 +172,56 @@ ViStatus ValidatePulseParameters(const PulseParameters& p, double period, double
     const double T = p.trailingEdge;
     const double G = loadFactor;
     if (!AllFinite({B, P, D, W, L, T, period, G})) {
-        return VORPEL_ERROR_INVALID_VALUE;
+        return RefuseNonFinite(n, period);
     }
-    if (!WithinOpenCircuitLimit(P * G) || !WithinOpenCircuitLimit(B * G)) {
-        return VORPEL_ERROR_VOLTAGE_RANGE;
+    for (const PulseField field : {kLevel, kBase}) {
+        if (!WithinOpenCircuitLimit(n.Value(field) * G)) {
+            return n.Refuse(VORPEL_ERROR_VOLTAGE_RANGE, field,
+                            n.Name(field) + " " + OpenCircuitLimitText(n.Value(field), G));
+        }
     }
     if (AnyNegative(p, period)) {
-        return VORPEL_ERROR_TIME_RELATION;
+        return RefuseNegative(n, period);
     }
-    const Resolutions& grid = (L > kCoarseEdgeSeconds || T > kCoarseEdgeSeconds) ? kCoarseGrid : kFineGrid;
-    if (!OnGrid(D, grid.delay, kResolutionSlack) || !OnGrid(W, grid.width, kResolutionSlack) ||
-        !OnGrid(L, grid.edge, kResolutionSlack) || !OnGrid(T, grid.edge, kResolutionSlack) ||
-        !OnGrid(period, grid.period, kResolutionSlack)) {
-        return VORPEL_ERROR_TIME_RESOLUTION;
+    if (const ViStatus status = CheckGrids(n, period); status != VI_SUCCESS) {
+        return status;
     }
     if (W < kMinWidth) {
-        return VORPEL_ERROR_TIME_RELATION;
+        return n.Refuse(VORPEL_ERROR_TIME_RELATION, kWidth, n.Time(kWidth) + " is shorter than the card's 12.5 ns");
     }
-    if (kRampPerEdge * L > W || W > period - kMinWidth) {
-        return VORPEL_ERROR_TIME_RELATION;
+    if (kRampPerEdge * L > W) {
+        return n.Refuse(VORPEL_ERROR_TIME_RELATION, kLeading,
+                        "the leading ramp, 1.25 x " + n.Time(kLeading) + " = " + SecondsText(kRampPerEdge * L) +
+                            ", is longer than " + n.Time(kWidth) + ": widen the pulse or shorten the edge");
+    }
+    if (W > period - kMinWidth) {
+        return n.Refuse(VORPEL_ERROR_TIME_RELATION, kWidth,
+                        n.Time(kWidth) + " leaves less than 12.5 ns of the pulse period " + SecondsText(period));
     }
     if (period < kMinPeriod || period > kMaxPeriod) {
-        return VORPEL_ERROR_TIME_RELATION;
+        return Refuse(VORPEL_ERROR_TIME_RELATION, VORPEL_ATTR_PULSE_PERIOD,
+                      "pulse period " + SecondsText(period) + " is outside the card's 40 ns..10 s");
     }
     const double amplitude = std::fabs(P - B) * G;
     const double minPeriod =
         amplitude <= kFreeAmplitude ? kMinPeriod : kMinPeriod + (amplitude - kFreeAmplitude) * 0.5 * kPeriodStep;
     if (minPeriod > period + kResolutionSlack) {
-        return VORPEL_ERROR_TIME_RELATION;
+        return Refuse(VORPEL_ERROR_TIME_RELATION, VORPEL_ATTR_PULSE_PERIOD,
+                      "pulse period " + SecondsText(period) + " is shorter than the " + SecondsText(minPeriod) +
+                          " the card needs for " + VoltsText(amplitude) +
+                          " of open-circuit amplitude (40 ns, and 2.5 ns more per volt above 10 V)");
     }
-    if (OutsideEdgeRange(L) || OutsideEdgeRange(T)) {
-        return VORPEL_ERROR_TIME_RELATION;
+    if (const ViStatus status = CheckEdgeRanges(n); status != VI_SUCCESS) {
+        return status;
     }
     if (CompareWithTolerance(period - kShortPeriod) != 1 && Exceeds(amplitude, kShortPeriodMaxAmplitude)) {
-        return VORPEL_ERROR_SHORT_PERIOD_VOLTAGE;
+        return n.Refuse(VORPEL_ERROR_SHORT_PERIOD_VOLTAGE, kLevel,
+                        "the amplitude, " + n.Name(kLevel) + " - " + n.Name(kBase) + ", is " + VoltsText(amplitude) +
+                            " open circuit, above the card's 20 V for a pulse period of 100 ns or less (" +
+                            SecondsText(period) + "): lower the levels or lengthen the period");
     }
     if (Exceeds(D, kMaxDelay)) {
-        return VORPEL_ERROR_TIME_RELATION;
+        return n.Refuse(VORPEL_ERROR_TIME_RELATION, kDelay, n.Time(kDelay) + " is beyond the card's 9.999 s");
     }
     return VI_SUCCESS;
 }

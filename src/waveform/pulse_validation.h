@@ -1,6 +1,8 @@
 #pragma once
 // What the card can produce of one pulse: level limits, time resolutions and
 // time relationships, checked before any point is built.
+#include <string>
+
 #include "vorpel.h"
 
 namespace vorpel {
@@ -36,11 +38,31 @@ bool ImpedanceInRange(double impedanceOhms);
 // False for a non-finite value.
 bool OnGrid(double value, double resolution, double slack);
 
+// How a refusal's detail names a pulse's values: the id of its base level
+// (its other attributes follow in PulseParameters' order) and the words put
+// before each value's name ("" for the primary pulse).
+struct PulseNaming {
+    ViAttr firstAttribute = VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL;
+    std::string prefix;
+};
+
+// -4021 with the detail of an impedance outside ImpedanceInRange.
+ViStatus RefuseImpedance(double impedanceOhms);
+
+// "45 V open circuit", and where the load raises it, how.
+std::string OpenCircuitText(double volts, double loadFactor);
+
+// "45 V is 45 V open circuit, beyond the card's +-40 V open circuit", with
+// the load's share of it spelled out.
+std::string OpenCircuitLimitText(double volts, double loadFactor);
+
 // The checks of one pulse in their fixed order; the first failure decides:
 // -4002 a non-finite number, -4022 a level beyond +-40.002 V open circuit,
 // -4020 a time relationship, -4019 a time off its grid, -4024 more than 20 V
 // open-circuit amplitude with a period of 100 ns or less. 0 when the card can
-// play it. loadFactor is 1 + 50 / Z.
-ViStatus ValidatePulseParameters(const PulseParameters& pulse, double period, double loadFactor);
+// play it. loadFactor is 1 + 50 / Z. A refusal comes with its detail
+// (refusal.h), naming the pulse's values as `naming` says.
+ViStatus ValidatePulseParameters(const PulseParameters& pulse, double period, double loadFactor,
+                                 const PulseNaming& naming = {});
 
 }  // namespace vorpel

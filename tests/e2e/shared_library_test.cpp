@@ -84,7 +84,7 @@ TEST_F(SharedLibrary, StatusDescExplainsAFailedOpenWithoutASession) {
         {VORPEL_ERROR_VISA_LIBRARY_NFOUND, "A code library required by VISA could not be located or loaded."},
         {VORPEL_ERROR_VISA_RSRC_NFOUND,
          "Insufficient location information or the device or resource is not present in the system."},
-        {VI_SUCCESS, "Unknown system error"},
+        {VI_SUCCESS, "Success."},
         {-1, "Unknown system error"},
         {12345, "Unknown system error"},
     };

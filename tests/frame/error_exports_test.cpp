@@ -175,9 +175,10 @@ TEST_F(ErrorExports, StatusDescGivesEveryTextWithoutASessionAndRecordsNothing) {
         {1, "Error when calling HAL_KEDRA_XX API."},
         {-5001, "Unknown system error (miscellaneous error)."},
         {-5071, "A code library required by VISA could not be located or loaded."},
-        {-5081, "Access to the resource or remote machine is denied. This is due to lack of sufficient privileges "
-                "for the current user or machine."},
-        {0, "Unknown system error"},
+        {-5081,
+         "Access to the resource or remote machine is denied. This is due to lack of sufficient privileges "
+         "for the current user or machine."},
+        {0, "Success."},
         {-1, "Unknown system error"},
         {12345, "Unknown system error"},
         {-4017, "Unknown system error"},

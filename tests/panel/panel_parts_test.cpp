@@ -39,7 +39,7 @@ TEST(ApplyChange, RefusesWhatItCannotReadAndNamesTheField) {
         json body;
         const char* field;
     } cases[] = {
-        {{{"width", "5 furlongs"}}, "width"}, {{{"level", true}}, "level"},    {{{"count", 0}}, "count"},
+        {{{"width", "5 furlongs"}}, "width"}, {{{"level", true}}, "level"},    {{{"count", 3000000000LL}}, "count"},
         {{{"count", 2.5}}, "count"},          {{{"mode", "burst"}}, "mode"},   {{{"lenght", 1}}, "lenght"},
         {{{"repeats", {1}}}, "repeats"},      {{{"period", "nan"}}, "period"},
     };
@@ -49,30 +49,6 @@ TEST(ApplyChange, RefusesWhatItCannotReadAndNamesTheField) {
         EXPECT_EQ(change.field, c.field) << c.body;
     }
     EXPECT_FALSE(ApplyChange({}, json::array()).ok);
-}
-
-TEST(FieldAtFault, NamesTheValueThatBreaksTheRule) {
-    auto with = [](const json& body) { return ApplyChange({}, body).settings; };
-    const struct {
-        ViStatus status;
-        ChannelSettings settings;
-        const char* field;
-    } cases[] = {
-        {VORPEL_ERROR_TIME_RELATION, with({{"width", "10ns"}, {"lead", "100ns"}, {"trail", "100ns"}}), "width"},
-        {VORPEL_ERROR_TIME_RELATION, with({{"width", "100ns"}, {"lead", "100ns"}}), "width"},
-        {VORPEL_ERROR_TIME_RELATION, with({{"trail", "5ns"}}), "trail"},
-        {VORPEL_ERROR_TIME_RELATION, with({{"period", "400ns"}}), "period"},
-        {VORPEL_ERROR_TIME_RELATION, with({{"mode", "double"}, {"width2", "10ns"}}), "width2"},
-        {VORPEL_ERROR_TIME_RESOLUTION, with({{"delay", "1ns"}}), "delay"},
-        {VORPEL_ERROR_TIME_RESOLUTION, with({{"period", "2001ns"}}), "period"},
-        {VORPEL_ERROR_VOLTAGE_RANGE, with({{"level", "30V"}, {"load", "50ohm"}}), "level"},
-        {VORPEL_ERROR_RESISTANCE_RANGE, with({}), "load"},
-        {VORPEL_ERROR_TOO_MANY_POINTS, with({{"mode", "sequence"}}), "sequence"},
-        {VORPEL_ERROR_CHANNEL_BUSY, with({}), ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FieldAtFault(c.status, c.settings), c.field) << c.status << " " << SettingsJson(c.settings);
-    }
 }
 
 TEST(CommitProgress, CountsTheEntriesWrittenToBothBanks) {

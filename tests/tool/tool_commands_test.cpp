@@ -170,9 +170,9 @@ TEST(ToolTest, AWrongCommandLineExitsTwoAndSaysWhy) {
         {{"pulse", "--width"}, "--width needs a value"},
         {{"pulse", "--width", "5xs"}, "error: --width \"5xs\": \"xs\" is not a unit of a time (s, ms, us, ns)"},
         {{"pulse", "--level", "two"}, "error: --level \"two\": not a number; expected a voltage (V, mV)"},
-        {{"pulse", "--count", "0"}, "error: --count \"0\": out of range 1..1000000"},
+        {{"pulse", "--count", "3000000000"}, "error: --count \"3000000000\": out of range"},
         {{"pulse", "--channel", "2"}, "error: --channel \"2\": out of range 0..1"},
-        {{"arb"}, "error: vorpel arb needs 1..100 CSV files"},
+        {{"arb"}, "error: vorpel arb needs at least one CSV file"},
         {{"update"}, "error: vorpel update needs one IMAGE file"},
         {{"errors", "bogus"}, "bogus: not a status number"},
         // Refused before the card is opened: nothing is downloaded for a
@@ -383,7 +383,7 @@ TEST(ToolTest, APlotThatCannotBeWrittenIsRefusedBeforeTheCardIsTouched) {
     const std::string plot = folder + "/p.svg";
     std::ofstream(plot) << "an older picture";
     const ToolRun refused = RunTool({"pulse", "--count", "0", "--plot", plot});
-    EXPECT_EQ(refused.exit, 2) << refused.output;
+    EXPECT_EQ(refused.exit, 1) << "the card refuses the count\n" << refused.output;
     EXPECT_EQ(ReadFile(plot), "an older picture");
     const ToolRun drawn = RunTool({"pulse", "--level", "2V", "--plot", plot});
     EXPECT_EQ(drawn.exit, 0) << drawn.output;
@@ -431,19 +431,22 @@ TEST(ToolTest, APulseTheCardCannotPlayExitsOneNamingTheValueAndTheLimit) {
     const Case cases[] = {
         {{"--width", "501ns"},
          "error: build the pulse on channel 0: -4019 Time parameter does not match resolution",
-         "  why: --width 501 ns is not a whole multiple of 2.5 ns\n"},
-        {{"--level", "45V"}, ": -4022 ", "  why: --level 45 V is 45 V open circuit, beyond the card's +-40 V"},
+         "  why: width 501 ns is not a whole multiple of 2.5 ns (--width)\n"},
+        {{"--level", "45V"},
+         ": -4022 ",
+         "  why: level 45 V is 45 V open circuit, beyond the card's +-40 V open circuit (--level)"},
         {{"--period", "2us", "--width", "3us"},
          ": -4002 Invalid value.\n",
-         "  why: --period 2 us is shorter than the pulse, which ends at --delay 0 s + --width 3 us + 1.25 x --trail "
-         "100 ns = 3.125 us"},
+         "  why: pulse period 2 us is shorter than the pulse, which ends at 3.125 us (delay 0 s + width 3 us + "
+         "1.25 x trailing edge 100 ns): lengthen the period or shorten the pulse (--period)"},
         {{"--level", "20V", "--lead", "10ns"},
          ": -4025 ",
-         "  why: --lead 10 ns ramps 20 V open circuit in 1.25 x 10 ns = 12.5 ns, 1.6 V per ns, steeper than the "
-         "card's 0.8 V per ns: make it at least 22 ns"},
+         "  why: leading edge 10 ns ramps 20 V open circuit in 1.25 x 10 ns = 12.5 ns, 1.6 V per ns, steeper than the "
+         "card's 0.8 V per ns: make it at least 22 ns (--lead)"},
         {{"--level", "30V", "--width", "25ns", "--lead", "10ns", "--trail", "10ns", "--period", "50ns"},
          ": -4020 ",
-         "  why: --period 50 ns is shorter than the 90 ns the card needs for 30 V of open-circuit amplitude"},
+         "  why: pulse period 50 ns is shorter than the 90 ns the card needs for 30 V of open-circuit amplitude"},
+        {{"--count", "0"}, ": -4027 ", "  why: pulse count 0 is outside the card's 1..1000000 (--count)"},
         {{"--double", "--level", "25V", "--level2", "25V", "--delay2", "200ns"},
          ": -4022 ",
          "  why: the two pulses add up to 50 V at 325 ns, 50 V open circuit, beyond the card's +-40 V"},
@@ -675,12 +678,11 @@ TEST(ToolTest, UpdateRefusesAnImageWithoutShowingProgress) {
         std::string hint;
     };
     const Case cases[] = {
-        {"/nonexistent/image.bin", "error: firmware update: -4009 ", "  why: /nonexistent/image.bin does not exist"},
-        {empty, "error: firmware update: -4002 ", "  why: " + empty + " is empty"},
+        {"/nonexistent/image.bin", "error: firmware update: -4009 ",
+         "  why: the image file \"/nonexistent/image.bin\" does not exist"},
+        {empty, "error: firmware update: -4002 ", "  why: the image file \"" + empty + "\" is empty"},
         {huge, "error: firmware update: -4002 ",
-         "  why: " + huge +
-             " holds 12 MiB (12582912 bytes), more than the card's update region of 10 MiB (10485760 "
-             "bytes)"},
+         "  why: the image file \"" + huge + "\" holds more than the card's update region of 10 MiB (10485760 bytes)"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool({"update", c.image});

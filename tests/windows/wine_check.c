@@ -36,6 +36,7 @@ typedef ViStatus(VORPEL_CALL *ReadBackFn)(ViSession, ViConstString, ViInt32, Arb
 typedef ViStatus(VORPEL_CALL *MessageFn)(ViSession, ViStatus, ViChar *);
 typedef ViStatus(VORPEL_CALL *StatusDescFn)(ViStatus, ViChar *);
 typedef ViStatus(VORPEL_CALL *LockFn)(ViSession, ViBoolean *);
+typedef ViStatus(VORPEL_CALL *DetailFn)(ViSession, ViStatus *, ViAttr *, ViInt32, ViChar *);
 
 static int failures = 0;
 
@@ -89,6 +90,9 @@ int main(void) {
     MessageFn message;
     StatusDescFn statusDesc;
     LockFn lock;
+    DetailFn detail;
+    ViStatus refused = 0;
+    ViAttr blamed = 0;
     char resource[] = "PXI0::10::INSTR";
     ViSession vi = 0;
     ViReal64 period = 0.0;
@@ -116,8 +120,9 @@ int main(void) {
     message = (MessageFn)Find(library, EXPORT_NAME(Vorpel_error_message, 12));
     lock = (LockFn)Find(library, EXPORT_NAME(Vorpel_LockSession, 8));
     statusDesc = (StatusDescFn)Find(library, EXPORT_NAME(Vorpel_StatusDesc, 8));
+    detail = (DetailFn)Find(library, EXPORT_NAME(Vorpel_GetErrorDetail, 20));
     if (!initialize || !closeSession || !createPulse || !commit || !setReal || !getReal || !setInt || !getInt ||
-        !primaryPulse || !store || !sequence || !readPattern || !message || !lock || !statusDesc) {
+        !primaryPulse || !store || !sequence || !readPattern || !message || !lock || !statusDesc || !detail) {
         return 2;
     }
 
@@ -156,6 +161,13 @@ int main(void) {
                                               readBack.PointCount == 3 && readBack.Points[2].Time == 80e-9);
     Check("an untouched pattern reads as zeros",
           readPattern(vi, "1", 99, &readBack) == VI_SUCCESS && readBack.PointCount == 0);
+
+    memset(text, 0, sizeof text);
+    Check("a refused width says why", primaryPulse(vi, "0", 0.0, 1.5, 100e-9, 10e-9, 20e-9, 20e-9) == VI_SUCCESS &&
+                                          createPulse(vi, "0") == VORPEL_ERROR_TIME_RELATION &&
+                                          detail(vi, &refused, &blamed, sizeof text, text) == (ViStatus)sizeof text &&
+                                          refused == VORPEL_ERROR_TIME_RELATION &&
+                                          blamed == VORPEL_ATTR_PRIMARY_PULSE_WIDTH && strstr(text, "12.5 ns") != NULL);
 
     memset(text, 0, sizeof text);
     Check("error text",

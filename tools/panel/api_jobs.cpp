@@ -13,7 +13,9 @@ void AddJobRoutes(Routes& routes, PanelCore& core) {
             return;
         }
         const int ch = *channel;
-        auto work = [ch](ViSession vi) { return Refusal{Vorpel_SelfCalibration(vi, std::to_string(ch).c_str()), {}}; };
+        auto work = [ch](ViSession vi) {
+            return RefusalOf(vi, Vorpel_SelfCalibration(vi, std::to_string(ch).c_str()));
+        };
         // Self-calibration leaves the channel's relay off and its base
         // voltage at 0 V: the channel is to be committed again.
         auto after = [&core, ch](ViSession vi, const Refusal& result) {

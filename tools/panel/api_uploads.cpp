@@ -1,6 +1,8 @@
 // Uploads, held in memory and bounded: POST /api/channel/N/sequence (a CSV
 // waveform appended to the channel's sequence), .../sequence/clear, and
 // POST /api/update (the firmware image, then the update as the long job).
+#include <cstdint>
+
 #include "api.h"
 #include "private_file.h"
 #include "units.h"
@@ -43,7 +45,7 @@ void AppendWaveform(PanelCore& core, const Request& request, Response& response)
     }
     int32_t repeats = 1;
     if (request.HasParam("repeats")) {
-        const tool::ParsedCount parsed = tool::ParseCount(request.Param("repeats"), 0, kMaxRepeats);
+        const tool::ParsedCount parsed = tool::ParseCount(request.Param("repeats"), INT32_MIN, INT32_MAX);
         if (!parsed.ok) {
             SendJson(response, 400, HttpError("bad value", "repeats " + parsed.error, "repeats"));
             return;
@@ -62,9 +64,6 @@ void AppendWaveform(PanelCore& core, const Request& request, Response& response)
     const Refusal refusal = core.Card().Run([&](ViSession vi) {
         ChannelSettings settings =
             core.State().Read([&](const PanelData& data, uint64_t) { return data.channels[*channel].settings; });
-        if (settings.sequence.size() >= kMaxSequenceEntries) {
-            return Refusal{VORPEL_ERROR_TOO_MANY_POINTS, "sequence"};
-        }
         settings.mode = OutputMode::Sequence;
         settings.sequence.push_back({name, std::move(loaded.points), repeats});
         return core.Adopt(vi, *channel, settings);
@@ -118,7 +117,7 @@ void Update(PanelCore& core, const Request& request, Response& response) {
         SendJson(response, 500, HttpError("no room", "the image could not be held for the library"));
         return;
     }
-    auto work = [image](ViSession vi) { return Refusal{Vorpel_OnlineUpdate_U45(vi, image->Path().c_str()), {}}; };
+    auto work = [image](ViSession vi) { return RefusalOf(vi, Vorpel_OnlineUpdate_U45(vi, image->Path().c_str())); };
     // The image's file goes when the job's task ends, with its last owner.
     SendJobStarted(
         core, core.StartJob("update", -1, UpdateProgress(static_cast<int64_t>(request.body.size())), work, nullptr),

@@ -21,28 +21,30 @@ ViInt32 ModeValue(OutputMode mode) {
 
 const std::vector<Step>& PulseSteps() {
     static const std::vector<Step> steps = {
-        {"mode", [](ViSession vi, const char* ch, const ChannelSettings& s) {
-             return Vorpel_ConfigureOutputMode(vi, ch, ModeValue(s.mode));
-         }},
-        {"load", [](ViSession vi, const char* ch, const ChannelSettings& s) {
-             return Vorpel_ConfigureOutputImpedance(vi, ch, s.load);
-         }},
-        {"", [](ViSession vi, const char* ch, const ChannelSettings& s) {
+        {"mode", [](ViSession vi, const char* ch,
+                    const ChannelSettings& s) { return Vorpel_ConfigureOutputMode(vi, ch, ModeValue(s.mode)); }},
+        {"load", [](ViSession vi, const char* ch,
+                    const ChannelSettings& s) { return Vorpel_ConfigureOutputImpedance(vi, ch, s.load); }},
+        {"",
+         [](ViSession vi, const char* ch, const ChannelSettings& s) {
              const PulseShape& p = s.primary;
              return Vorpel_ConfigurePrimaryPulse(vi, ch, p.base, p.level, p.delay, p.width, p.lead, p.trail);
          }},
-        {"", [](ViSession vi, const char* ch, const ChannelSettings& s) {
+        {"",
+         [](ViSession vi, const char* ch, const ChannelSettings& s) {
              const PulseShape& a = s.additional;
              return Vorpel_ConfigureAdditionalPulse(vi, ch, a.base, a.level, a.delay, a.width, a.lead, a.trail);
          }},
-        {"mode", [](ViSession vi, const char* ch, const ChannelSettings& s) {
+        {"mode",
+         [](ViSession vi, const char* ch, const ChannelSettings& s) {
              const bool isDouble = s.mode == OutputMode::Double;
-             return Vorpel_ConfigurePulseType(vi, ch, isDouble ? VORPEL_VAL_PULSE_TYPE_DOUBLE : VORPEL_VAL_PULSE_TYPE_SINGLE);
+             return Vorpel_ConfigurePulseType(vi, ch,
+                                              isDouble ? VORPEL_VAL_PULSE_TYPE_DOUBLE : VORPEL_VAL_PULSE_TYPE_SINGLE);
          }},
-        {"period", [](ViSession vi, const char* ch, const ChannelSettings& s) {
-             return Vorpel_ConfigurePulsePeriod(vi, ch, s.period);
-         }},
-        {"count", [](ViSession vi, const char* ch, const ChannelSettings& s) {
+        {"period", [](ViSession vi, const char* ch,
+                      const ChannelSettings& s) { return Vorpel_ConfigurePulsePeriod(vi, ch, s.period); }},
+        {"count",
+         [](ViSession vi, const char* ch, const ChannelSettings& s) {
              return Vorpel_ConfigurePulseCount(vi, ch, static_cast<ViInt32>(s.count));
          }},
     };
@@ -74,54 +76,42 @@ Refusal BuildSequence(ViSession vi, const char* ch, const ChannelSettings& setti
         ViInt32 handle = -1;
         const ViStatus status = Vorpel_CreateArbLineWaveform(vi, ch, waveform.get(), &handle);
         if (status != VI_SUCCESS) {
-            return {status, FieldAtFault(status, settings)};
+            return RefusalOf(vi, status, "sequence", entry.name + ": ");
         }
         handles.push_back(handle);
         repeats.push_back(entry.repeats);
     }
-    const ViStatus status = Vorpel_CreateArbLineSequence(vi, ch, handles.data(), repeats.data(),
-                                                         static_cast<ViInt32>(handles.size()));
-    return {status, status == VI_SUCCESS ? std::string() : FieldAtFault(status, settings)};
-}
-
-}  // namespace
-
-namespace {
-
-Refusal ConfigureAndBuildSteps(ViSession vi, int channel, const ChannelSettings& settings,
-                               std::vector<int32_t>& handles) {
-    const std::string ch = std::to_string(channel);
-    for (const Step& step : PulseSteps()) {
-        if (const ViStatus status = step.call(vi, ch.c_str(), settings); status != VI_SUCCESS) {
-            return {status, step.field[0] != '\0' ? std::string(step.field) : FieldAtFault(status, settings)};
-        }
-    }
-    if (settings.mode == OutputMode::Sequence) {
-        return BuildSequence(vi, ch.c_str(), settings, handles);
-    }
-    const ViStatus status = Vorpel_CreatePulseWaveform(vi, ch.c_str());
-    return {status, status == VI_SUCCESS ? std::string() : FieldAtFault(status, settings)};
+    const ViStatus status =
+        Vorpel_CreateArbLineSequence(vi, ch, handles.data(), repeats.data(), static_cast<ViInt32>(handles.size()));
+    return RefusalOf(vi, status, "sequence");
 }
 
 }  // namespace
 
 Refusal ConfigureAndBuild(ViSession vi, int channel, const ChannelSettings& settings, std::vector<int32_t>& handles) {
-    Refusal refusal = ConfigureAndBuildSteps(vi, channel, settings, handles);
-    if (refusal.status != VI_SUCCESS) {
-        refusal.why = ExplainBuildRefusal(refusal.status, settings);
+    const std::string ch = std::to_string(channel);
+    for (const Step& step : PulseSteps()) {
+        if (const ViStatus status = step.call(vi, ch.c_str(), settings); status != VI_SUCCESS) {
+            return RefusalOf(vi, status, step.field);
+        }
     }
-    return refusal;
+    if (settings.mode == OutputMode::Sequence) {
+        return BuildSequence(vi, ch.c_str(), settings, handles);
+    }
+    return RefusalOf(vi, Vorpel_CreatePulseWaveform(vi, ch.c_str()));
 }
 
 Refusal Commit(ViSession vi, int channel) {
-    return {Vorpel_CommitWithChannels(vi, std::to_string(channel).c_str()), {}};
+    return RefusalOf(vi, Vorpel_CommitWithChannels(vi, std::to_string(channel).c_str()));
 }
 
 Refusal Start(ViSession vi, int channel) {
-    return {Vorpel_InitiateWithChannels(vi, std::to_string(channel).c_str()), {}};
+    return RefusalOf(vi, Vorpel_InitiateWithChannels(vi, std::to_string(channel).c_str()));
 }
 
-Refusal Stop(ViSession vi, int channel) { return {Vorpel_AbortWithChannels(vi, std::to_string(channel).c_str()), {}}; }
+Refusal Stop(ViSession vi, int channel) {
+    return RefusalOf(vi, Vorpel_AbortWithChannels(vi, std::to_string(channel).c_str()));
+}
 
 std::optional<bool> Finished(ViSession vi, int channel) {
     ViBoolean done = VI_FALSE;

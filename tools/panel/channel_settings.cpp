@@ -1,6 +1,7 @@
 #include "channel_settings.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "units.h"
 
@@ -125,7 +126,7 @@ SettingsChange ApplyChange(const ChannelSettings& current, const json& body) {
             }
             Slot(change.settings, *field) = parsed.value;
         } else if (name == "count") {
-            const tool::ParsedCount parsed = ReadCount(value, 1, kMaxPulseCount);
+            const tool::ParsedCount parsed = ReadCount(value, INT32_MIN, INT32_MAX);
             if (!parsed.ok) {
                 return Refuse(change, name, "count " + parsed.error);
             }
@@ -146,7 +147,7 @@ SettingsChange ApplyChange(const ChannelSettings& current, const json& body) {
                 return Refuse(change, name, "repeats must list one count per waveform of the sequence");
             }
             for (size_t i = 0; i < value.size(); ++i) {
-                const tool::ParsedCount parsed = ReadCount(value[i], 0, kMaxRepeats);
+                const tool::ParsedCount parsed = ReadCount(value[i], INT32_MIN, INT32_MAX);
                 if (!parsed.ok) {
                     return Refuse(change, name, "repeats " + parsed.error);
                 }

@@ -5,10 +5,9 @@
 // ("500ns", "2.5V", "50ohm"). Pure: JSON in, settings or the field at
 // fault out.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "csv_waveform.h"
 #include "pulse_shape.h"
@@ -35,10 +34,6 @@ struct ChannelSettings {
     int64_t count = 1;
     std::vector<SequenceEntry> sequence;
 };
-
-inline constexpr int64_t kMaxPulseCount = 1000000;
-inline constexpr int64_t kMaxRepeats = 2097151;
-inline constexpr size_t kMaxSequenceEntries = 100;
 
 const char* ModeName(OutputMode mode);
 

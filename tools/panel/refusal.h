@@ -1,9 +1,8 @@
 #pragma once
 // A refused request as the page shows it: the library's status, its text,
-// what to try, and the field it concerns. The library names no field, so
-// the panel finds it: the call that refused when that call takes one value,
-// else the first value of the settings that breaks the rule the status
-// stands for. Pure, but for the library's text of a status.
+// why (the library's detail of the refusal) and the field it concerns (the
+// one that sets the attribute the library blames). The panel knows none of
+// the card's limits: it asks the library.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -23,13 +22,11 @@ struct Refusal {
     std::string why;    // the check that failed, with its numbers; empty when none explains it
 };
 
-// Which check refused a build of `settings` with `status`, in the page's
-// field names and with the numbers involved; empty when none explains it
-// (the status's general hint then stands).
-std::string ExplainBuildRefusal(ViStatus status, const ChannelSettings& settings);
-
-// The field a build of `settings` was refused for with `status`.
-std::string FieldAtFault(ViStatus status, const ChannelSettings& settings);
+// The refusal `status` of the latest call on the session vi, with the
+// library's detail when it has one for that status: the field of the
+// attribute it blames (else `fallbackField`) and why, after `where` ("ramp:
+// " for a sequence entry). The general hint stands when there is no detail.
+Refusal RefusalOf(ViSession vi, ViStatus status, const std::string& fallbackField = {}, const std::string& where = {});
 
 // {"status":S,"text":"...","hint":"...","field":"width"|null}; the hint is
 // the failed check when it is known, the status's general advice otherwise.

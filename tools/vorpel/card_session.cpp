@@ -18,23 +18,19 @@ struct Hint {
 constexpr Hint kHints[] = {
     {VORPEL_ERROR_CHANNEL_BUSY,
      "the channel is playing: stop it first (vorpel pulse --abort) or wait until it is done"},
-    {VORPEL_ERROR_INVALID_VALUE, "check the values against the limits in include/vorpel.h (the pulse timing model)"},
+    {VORPEL_ERROR_INVALID_VALUE, "check the values against the pulse timing model in include/vorpel.h"},
     {VORPEL_ERROR_DEVICE_NOT_FOUND,
      "check --resource: 'vorpel list' shows the instruments VISA offers and which are this card"},
     {VORPEL_ERROR_OPEN_FILE, "check the file's path and that it can be read"},
-    {VORPEL_ERROR_TIME_RESOLUTION,
-     "put the times on the card's grid: delay and width on 2.5 ns, edges on 2 ns, period on 5 ns (arbitrary waveforms: "
-     "10 ns)"},
-    {VORPEL_ERROR_TIME_RELATION,
-     "check the times: width >= 12.5 ns and >= 1.25 x lead, period 40 ns..10 s, the pulse ending within the period"},
-    {VORPEL_ERROR_RESISTANCE_RANGE, "the load (--load) must be above 0 and at most 1 Mohm"},
-    {VORPEL_ERROR_VOLTAGE_RANGE, "keep open-circuit levels within +-40 V: level x (1 + 50 ohm / load)"},
-    {VORPEL_ERROR_TOO_MANY_POINTS, "use at most 1024 points in all"},
-    {VORPEL_ERROR_SHORT_PERIOD_VOLTAGE,
-     "at most 20 V open-circuit amplitude with a period of 100 ns or less: lower the levels or lengthen the period"},
-    {VORPEL_ERROR_TRANSITION_TIME, "lengthen the edges: at most 0.8 V per ns open circuit"},
+    {VORPEL_ERROR_TIME_RESOLUTION, "put the times on the card's grids (include/vorpel.h lists them)"},
+    {VORPEL_ERROR_TIME_RELATION, "check the times against the pulse timing model in include/vorpel.h"},
+    {VORPEL_ERROR_RESISTANCE_RANGE, "check the load (--load)"},
+    {VORPEL_ERROR_VOLTAGE_RANGE, "lower the levels, or raise the load: the card's limit is on the open-circuit level"},
+    {VORPEL_ERROR_TOO_MANY_POINTS, "use fewer points"},
+    {VORPEL_ERROR_SHORT_PERIOD_VOLTAGE, "lower the levels or lengthen the period"},
+    {VORPEL_ERROR_TRANSITION_TIME, "lengthen the edges"},
     {VORPEL_ERROR_NO_WAVEFORM, "build a waveform first (vorpel pulse or vorpel arb)"},
-    {VORPEL_ERROR_COUNT_RANGE, "the pulse count must be 1..1000000"},
+    {VORPEL_ERROR_COUNT_RANGE, "check the pulse count (--count)"},
     {VORPEL_ERROR_POWER_FAULT,
      "the card latched a power fault: 'vorpel info' shows the fault bits; check the load and the supply"},
     {VORPEL_ERROR_VISA_LIBRARY_NFOUND,
@@ -42,9 +38,14 @@ constexpr Hint kHints[] = {
     {VORPEL_ERROR_VISA_RSRC_NFOUND, "check --resource: 'vorpel list' shows the instruments VISA offers"},
     {VORPEL_ERROR_VISA_INV_RSRC_NAME, "check --resource: 'vorpel list' shows the instruments VISA offers"},
     {VORPEL_ERROR_VISA_ALLOC, "close other sessions on the card (ten at most)"},
-    {VORPEL_ERROR_VISA_RSRC_LOCKED, "another program is using the card (the simulated card: its state file); let it finish or stop it"},
-    {VORPEL_ERROR_VISA_IO, "with the simulated card: check that VORPEL_SIM_STATE names a file that can be created and written, on a disk with room (the simulated card's line above says which)"},
-    {VORPEL_ERROR_VISA_FILE_ACCESS, "with the simulated card: its state file was refused and left as it is (the line above names it and says why); remove it or set VORPEL_SIM_STATE to another file; --fresh-sim replaces a state file of a newer version"},
+    {VORPEL_ERROR_VISA_RSRC_LOCKED,
+     "another program is using the card (the simulated card: its state file); let it finish or stop it"},
+    {VORPEL_ERROR_VISA_IO,
+     "with the simulated card: check that VORPEL_SIM_STATE names a file that can be created and written, on a disk "
+     "with room (the simulated card's line above says which)"},
+    {VORPEL_ERROR_VISA_FILE_ACCESS,
+     "with the simulated card: its state file was refused and left as it is (the line above names it and says why); "
+     "remove it or set VORPEL_SIM_STATE to another file; --fresh-sim replaces a state file of a newer version"},
 };
 
 // What the simulated card's statuses about its state file mean, told with
@@ -75,12 +76,42 @@ std::string StateFileWhy(const Context& context, ViStatus status, bool atClose) 
     return {};
 }
 
+// The session the command holds, whose refusals the reports explain: a
+// command opens at most one.
+ViSession g_openSession = VI_NULL;
+
+}  // namespace
+
+RefusalDetail ReadRefusalDetail(ViSession vi) {
+    RefusalDetail detail;
+    const ViStatus size = Vorpel_GetErrorDetail(vi, nullptr, nullptr, 0, nullptr);
+    if (size <= 0) {
+        return detail;
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    ViStatus status = VI_SUCCESS;
+    ViAttr attribute = 0;
+    if (Vorpel_GetErrorDetail(vi, &status, &attribute, size, text.data()) != size) {
+        return detail;
+    }
+    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    return {status, attribute, text};
+}
+
+namespace {
+
+// The library's why of a refusal of the open session, "" when it has none
+// for this status.
+std::string LibraryWhy(ViStatus status) {
+    if (g_openSession == VI_NULL || status == VI_SUCCESS) {
+        return {};
+    }
+    return ExplainRefusal(ReadRefusalDetail(g_openSession), status);
+}
+
 }  // namespace
 
 std::string StatusText(ViStatus status) {
-    if (status == VI_SUCCESS) {
-        return "Success.";
-    }
     ViChar text[256] = {};
     Vorpel_StatusDesc(status, text);
     // The library's answer for a number without a text of its own.
@@ -103,8 +134,9 @@ bool Check(const std::string& what, ViStatus status, const std::string& why) {
     const std::string text = StatusText(status);
     std::fprintf(Out(), "error: %s: %ld %s\n", what.c_str(), static_cast<long>(status),
                  text.empty() ? "(not a status of this driver)" : text.c_str());
-    if (!why.empty()) {
-        std::fprintf(Out(), "  why: %s\n", why.c_str());
+    const std::string told = why.empty() ? LibraryWhy(status) : why;
+    if (!told.empty()) {
+        std::fprintf(Out(), "  why: %s\n", told.c_str());
     } else if (const char* hint = HintFor(status)) {
         std::fprintf(Out(), "  try: %s\n", hint);
     }
@@ -124,6 +156,7 @@ CardSession::~CardSession() {
     if (vi_ == VI_NULL) {
         return;
     }
+    g_openSession = VI_NULL;
     const ViStatus status = Vorpel_close(vi_);
     if (!Check("close", status, StateFileWhy(*context_, status, true))) {
         context_->closeFailed = true;
@@ -142,6 +175,7 @@ int CardSession::Open(Context& context, bool reset) {
         Vorpel_InitializeWithChannels(context.resource.c_str(), "", reset ? VI_TRUE : VI_FALSE, 0, &vi);
     // A bring-up that fails leaves the session open: it is closed all the same.
     vi_ = vi;
+    g_openSession = vi;
     if (!Check("open " + Echoed(context.resource) + (reset ? " with reset" : ""), status,
                StateFileWhy(context, status, false))) {
         return kExitFailed;

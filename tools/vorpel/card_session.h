@@ -3,6 +3,7 @@
 // its status, the library's text for it and what to try.
 #include <string>
 
+#include "refusal_hints.h"
 #include "vorpel.h"
 
 namespace vorpel::tool {
@@ -13,13 +14,19 @@ struct Context;
 // empty for a number that is no status of this driver.
 std::string StatusText(ViStatus status);
 
+// The library's detail of the session's most recent refusal
+// (Vorpel_GetErrorDetail); status 0 and no text when it has none.
+RefusalDetail ReadRefusalDetail(ViSession vi);
+
 // A suggestion for a failed status, nullptr when there is nothing better
 // than the text.
 const char* HintFor(ViStatus status);
 
 // "  what: ok" on success; otherwise "error: what: STATUS TEXT", then
 // "  why: " and `why` when the command could tell which of its values the
-// card refused, else "  try: " and the status's general hint.
+// card refused, else the library's detail of the refusal when the open
+// session has one for this status, else "  try: " and the status's general
+// hint.
 // True on success.
 bool Report(const std::string& what, ViStatus status, const std::string& why = {});
 

@@ -1,5 +1,6 @@
 // "vorpel arb": arbitrary linear waveforms from CSV files, played as a
 // sequence with repeat counts.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,9 +17,6 @@
 namespace vorpel::tool {
 
 namespace {
-
-constexpr size_t kMaxEntries = 100;
-constexpr int64_t kMaxRepeat = 2097151;
 
 // "--repeat 3,1,2": one count per file; missing: 1 each.
 bool ReadRepeats(const ParsedArgs& args, size_t files, std::vector<ViInt32>& repeats) {
@@ -42,7 +40,7 @@ bool ReadRepeats(const ParsedArgs& args, size_t files, std::vector<ViInt32>& rep
         return false;
     }
     for (size_t i = 0; i < files; ++i) {
-        const ParsedCount count = ParseCount(parts[i], 0, kMaxRepeat);
+        const ParsedCount count = ParseCount(parts[i], INT32_MIN, INT32_MAX);
         if (!count.ok) {
             std::fprintf(Out(), "error: --repeat %s\n", count.error.c_str());
             return false;
@@ -67,8 +65,8 @@ void Fill(const std::vector<WaveformPoint>& points, ArbLineWaveform& waveform) {
 int RunArb(Context& context) {
     const ParsedArgs& args = context.args;
     const std::vector<std::string>& files = args.positionals;
-    if (files.empty() || files.size() > kMaxEntries) {
-        std::fprintf(Out(), "error: vorpel arb needs 1..%zu CSV files (see vorpel arb --help)\n", kMaxEntries);
+    if (files.empty()) {
+        std::fprintf(Out(), "error: vorpel arb needs at least one CSV file (see vorpel arb --help)\n");
         return kExitUsage;
     }
     int64_t channel = 0;
@@ -109,25 +107,22 @@ int RunArb(Context& context) {
         return kExitFailed;
     }
     std::vector<ViInt32> handles;
-    std::vector<size_t> pointCounts;
     auto waveform = std::make_unique<ArbLineWaveform>();
     for (size_t i = 0; i < files.size(); ++i) {
         const std::vector<WaveformPoint>& points = loaded[i].points;
         Fill(points, *waveform);
         ViInt32 handle = -1;
         const ViStatus stored = Vorpel_CreateArbLineWaveform(vi, ch.c_str(), waveform.get(), &handle);
-        const std::string why = ExplainWaveformRefusal(points, load, stored);
+        const std::string why = stored == VI_SUCCESS ? std::string() : ExplainRefusal(ReadRefusalDetail(vi), stored);
         if (!Report("store " + files[i] + " (" + std::to_string(points.size()) + " points)", stored,
                     why.empty() ? why : files[i] + ": " + why)) {
             return kExitFailed;
         }
         handles.push_back(handle);
-        pointCounts.push_back(points.size());
     }
     const ViStatus sequenced = Vorpel_CreateArbLineSequence(vi, ch.c_str(), handles.data(), repeats.data(),
                                                             static_cast<ViInt32>(handles.size()));
-    if (!Report("sequence of " + std::to_string(handles.size()) + " on channel " + ch, sequenced,
-                ExplainSequenceRefusal(pointCounts, sequenced)) ||
+    if (!Report("sequence of " + std::to_string(handles.size()) + " on channel " + ch, sequenced) ||
         !Report("download channel " + ch, Vorpel_CommitWithChannels(vi, ch.c_str()))) {
         return kExitFailed;
     }

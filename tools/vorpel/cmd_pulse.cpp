@@ -1,4 +1,5 @@
 // "vorpel pulse": a single or double pulse from options with units.
+#include <cstdint>
 #include <optional>
 
 #include "card_session.h"
@@ -6,7 +7,7 @@
 #include "commands.h"
 #include "console.h"
 #include "interrupt_watch.h"
-#include "refusal_hints.h"
+#include "pulse_shape.h"
 #include "waveform_view.h"
 
 namespace vorpel::tool {
@@ -38,7 +39,7 @@ bool ReadRequest(const ParsedArgs& args, PulseRequest& r) {
            ReadPulse(args, "2", {0.0, 0.5, 700e-9, 500e-9, 100e-9, 100e-9}, r.additional) &&
            QuantityOption(args, "period", Quantity::Time, 2e-6, r.period) &&
            QuantityOption(args, "load", Quantity::Resistance, 1e6, r.load) &&
-           CountOption(args, "count", 1, 1000000, 1, r.count) &&
+           CountOption(args, "count", INT32_MIN, INT32_MAX, 1, r.count) &&
            QuantityOption(args, "switch-delay", Quantity::Time, 0.0, r.switchDelay) &&
            QuantityOption(args, "switch-width", Quantity::Time, 100e-9, r.switchWidth);
 }
@@ -108,7 +109,7 @@ int RunPulse(Context& context) {
         return kExitFailed;
     }
     const ViStatus built = Vorpel_CreatePulseWaveform(vi, ch.c_str());
-    if (!Report("build the pulse on channel " + ch, built, ExplainPulseRefusal(request, built)) ||
+    if (!Report("build the pulse on channel " + ch, built) ||
         !Report("download channel " + ch, Vorpel_CommitWithChannels(vi, ch.c_str()))) {
         return kExitFailed;
     }

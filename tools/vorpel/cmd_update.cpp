@@ -24,7 +24,6 @@
 #include "commands.h"
 #include "console.h"
 #include "interrupt_watch.h"
-#include "refusal_hints.h"
 #include "units.h"
 #include "update_progress.h"
 
@@ -158,17 +157,11 @@ private:
     std::thread thread_;
 };
 
-ImageFacts FactsOf(const std::string& path) {
-    using Kind = ImageFacts::Kind;
+// The bar's whole: the image's size as the file system tells it (0 when it
+// cannot; the library then refuses the image and says why).
+int64_t ImageBytes(const std::string& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        return {errno == ENOENT ? Kind::Missing : Kind::Unknown, 0};
-    }
-    const Kind kind = S_ISREG(info.st_mode)                            ? Kind::Regular
-                      : S_ISDIR(info.st_mode)                          ? Kind::Directory
-                      : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? Kind::Device
-                                                                       : Kind::Other;
-    return {kind, static_cast<uint64_t>(info.st_size)};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : 0;
 }
 
 // The file that collects the library's progress lines, in TMPDIR: without
@@ -216,8 +209,7 @@ int RunUpdate(Context& context) {
         return kExitUsage;
     }
     const std::string& image = context.args.positionals.front();
-    const ImageFacts facts = FactsOf(image);
-    const auto bytes = static_cast<int64_t>(facts.bytes);
+    const int64_t bytes = ImageBytes(image);
     const TraceFile traceFile;
     if (traceFile.Get() < 0 || !RouteLibraryTrace(TraceRoute::ToFile, traceFile.Get())) {
         std::fprintf(Out(), "note: no progress bar (cannot collect the library's progress lines)\n");
@@ -239,13 +231,9 @@ int RunUpdate(Context& context) {
     watcher.Start();
     const ViStatus status = Vorpel_OnlineUpdate_U45(card.Handle(), image.c_str());
     watcher.Stop(status == VI_SUCCESS);
-    // The library's refusals of an image come before the card is touched;
-    // the general hint for -4002 is about pulse values.
-    std::string why = ExplainImageRefusal(image, facts, status);
-    if (why.empty() && status == VORPEL_ERROR_INVALID_VALUE) {
-        why = "give a regular, non-empty image file of at most 10 MiB";
-    }
-    return Report("firmware update", status, why) ? kExitOk : kExitFailed;
+    // The library's refusals of an image come before the card is touched,
+    // and say what was wrong with it.
+    return Report("firmware update", status) ? kExitOk : kExitFailed;
 }
 
 }  // namespace vorpel::tool

@@ -36,6 +36,15 @@ const char* const kPulseHelp =
     "A plain number the card cannot take in s or V but could in ns, us, ms or mV is\n"
     "refused with that suggestion (--width 500 is not 500 s). When the card refuses\n"
     "the pulse, the 'why:' line names the value and the limit it broke.\n"
+    "The width runs from the start of the leading ramp to the start of the trailing\n"
+    "ramp; each ramp lasts 1.25 x its 10-90 % edge time, and the pulse must end\n"
+    "(delay + width + 1.25 x trail) within the period:\n"
+    "  |<--- delay --->|<-------- width -------->|\n"
+    "                     _______________________         level\n"
+    "                    /                       \\\n"
+    "  _________________/                         \\________  base\n"
+    "                  |<->| 1.25 x lead         |<->| 1.25 x trail\n"
+    "  0                                                  period\n"
     "  --channel N         0 or 1 (default 0)\n"
     "  --base V            base level (default 0 V)\n"
     "  --level V           pulse level (default 0.5 V)\n"
@@ -43,7 +52,7 @@ const char* const kPulseHelp =
     "  --width T           width (default 500ns)\n"
     "  --lead T, --trail T 10-90 % edge times (default 100ns each)\n"
     "  --period T          period (default 2us)\n"
-    "  --count N           pulses (1..1000000, default 1)\n"
+    "  --count N           pulses (default 1)\n"
     "  --load R            load impedance (default 1M, open circuit)\n"
     "  --switch-delay T, --switch-width T\n"
     "                      drive the pulse-switch output (the marker) from T for T\n"
@@ -102,11 +111,12 @@ const char* const kSelfCalHelp =
 const char* const kUpdateHelp =
     "usage: vorpel update IMAGE\n"
     "Reprograms the card's configuration flash from the raw image file (a regular,\n"
-    "non-empty file): erases the 10 MiB update region (about four minutes, silently),\n"
-    "then programs it page by page (about 0.6 s per 256 bytes) with a progress bar and\n"
-    "the time left. Use the card for nothing else meanwhile; a failure part-way leaves\n"
-    "the region to be written again. An image the library refuses is named with its\n"
-    "size and the limit. Once begun, the update cannot be stopped safely (the card\n"
+    "non-empty file): erases the 10 MiB update region (about four minutes), then\n"
+    "programs it page by page (about 0.6 s per 256 bytes). The progress bar and the\n"
+    "time left run from the start: the erase by the clock, then page by page. Use the\n"
+    "card for nothing else meanwhile; a failure part-way leaves the region to be\n"
+    "written again. An image the library refuses is named with the library's reason.\n"
+    "Once begun, the update cannot be stopped safely (the card\n"
     "would be left without firmware): Ctrl-C, SIGTERM and SIGHUP are answered with\n"
     "that and it goes on; before it begins (while the card is opened), they stop it\n"
     "with exit status 130. The progress lines are collected in an unnamed file in\n"
@@ -241,8 +251,12 @@ const std::vector<Command>& Commands() {
          "",
          {},
          {"resource"}},
-        {"panel", "the card in a web page (a local server), until Ctrl-C", kPanelHelp,
-         {{"port", true}, {"listen", true}, {"allow-host", true}, {"no-reset", false}}, RunPanel, false},
+        {"panel",
+         "the card in a web page (a local server), until Ctrl-C",
+         kPanelHelp,
+         {{"port", true}, {"listen", true}, {"allow-host", true}, {"no-reset", false}},
+         RunPanel,
+         false},
     };
     return commands;
 }

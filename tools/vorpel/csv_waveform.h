@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "vorpel.h"
+
 namespace vorpel::tool {
 
 struct WaveformPoint {
@@ -29,7 +31,7 @@ struct LoadedWaveform {
 // What one file may hold: the card's store takes at most 1024 points per
 // waveform, and no sound line comes near 256 characters. Both bound what
 // the tool holds in memory, whatever it is given to read.
-inline constexpr size_t kMaxWaveformPoints = 1024;
+inline constexpr size_t kMaxWaveformPoints = VORPEL_MAX_WAVEFORM_POINTS;
 inline constexpr size_t kMaxCsvLineChars = 256;
 
 // Builds a waveform from its lines, given one at a time, so a file is
