@@ -108,6 +108,28 @@ TEST_F(PanelTest, RefusedPulseNamesTheWidthAndChangesNothing) {
     EXPECT_TRUE(rebuilt.body["channel"]["error"].is_null());
 }
 
+// The panel knows none of the card's limits: the field beside which a
+// refusal shows is the one that sets the attribute the library blames.
+TEST_F(PanelTest, ARefusalShowsBesideTheFieldTheLibraryBlames) {
+    const struct {
+        json body;
+        const char* field;
+        const char* words;
+    } cases[] = {
+        {{{"mode", "double"}, {"width2", "10ns"}}, "width2", "additional pulse width 10 ns"},
+        {{{"count", 0}}, "count", "pulse count 0 is outside"},
+        {{{"load", "2Mohm"}}, "load", "load impedance 2 Mohm"},
+        {{{"period", "2us"}, {"width", "3us"}}, "period", "pulse period 2 us is shorter than the pulse"},
+    };
+    for (const auto& c : cases) {
+        const Answer refused = Post("/api/channel/1/configure", c.body);
+        ASSERT_EQ(refused.status, 422) << refused.body;
+        EXPECT_EQ(refused.body["error"]["field"], c.field) << refused.body;
+        const std::string hint = refused.body["error"]["hint"].get<std::string>();
+        EXPECT_NE(hint.find(c.words), std::string::npos) << hint;
+    }
+}
+
 TEST_F(PanelTest, UnreadableValueIsRefusedWithItsField) {
     const Answer refused = Post("/api/channel/1/configure", {{"period", "2 parsecs"}});
     EXPECT_EQ(refused.status, 400);
