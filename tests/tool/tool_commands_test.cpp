@@ -500,6 +500,8 @@ TEST(ToolTest, ArbPlaysCsvFilesInSequenceAndNamesABadLine) {
 TEST(ToolTest, ArbNamesTheStepOrCountTheCardRefuses) {
     const std::string slow = TempPath("slow.csv");
     std::ofstream(slow) << "0,0\n1us,0\n700001us,1\n";
+    const std::string bare = TempPath("bare.csv");
+    std::ofstream(bare) << "0,0\n100,1\n";
     const std::string steep = TempPath("steep.csv");
     std::ofstream(steep) << "0,0\n20ns,20V\n";
     const std::string many = TempPath("many.csv");
@@ -520,6 +522,9 @@ TEST(ToolTest, ArbNamesTheStepOrCountTheCardRefuses) {
              "0.67108863 s"},
         {{steep},
          "  why: " + steep + ": the step from 0 s to 20 ns (points 1 and 2) changes by 20 V open circuit in 20 ns"},
+        {{bare},
+         "longer than the card's longest step, 0.67108863 s: add points in between; times without a unit are "
+         "seconds (100 is read as 100 s): did you mean 100ns, 100us or 100ms?"},
         {{many, many},
          ": -4023 AWGL points exceed.\n  why: the 2 waveforms hold 1200 points in all; the card plays at "
          "most 1024 in a sequence"},
@@ -755,6 +760,13 @@ TEST(ToolTest, ErrorsAndExplainTranslateARawVisaStatus) {
         // A VISA number the driver has no status for, and one beyond 32 bits.
         {{"explain", "0xBFFF0001"}, 0, "-1073807359: not a status of this driver"},
         {{"explain", "0x1BFFF0011"}, 2, "0x1BFFF0011: not a status number"},
+        // Typed without its sign.
+        {{"explain", "4019"},
+         0,
+         "4019: not a status of this driver; did you mean -4019: Time parameter does not match resolution "
+         "requirement.\n"},
+        // Status 0 reads as the library says it.
+        {{"explain", "0"}, 0, "0: Success.\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(c.arguments);

@@ -113,7 +113,16 @@ int RunArb(Context& context) {
         Fill(points, *waveform);
         ViInt32 handle = -1;
         const ViStatus stored = Vorpel_CreateArbLineWaveform(vi, ch.c_str(), waveform.get(), &handle);
-        const std::string why = stored == VI_SUCCESS ? std::string() : ExplainRefusal(ReadRefusalDetail(vi), stored);
+        std::string why = stored == VI_SUCCESS ? std::string() : ExplainRefusal(ReadRefusalDetail(vi), stored);
+        if (const std::string& bare = loaded[i].bareSeconds;
+            !why.empty() && !bare.empty() &&
+            (stored == VORPEL_ERROR_TRANSITION_TIME || stored == VORPEL_ERROR_TIME_RESOLUTION)) {
+            // As with an option: a bare number is seconds, and a time of
+            // seconds in a waveform is more likely a slip for a smaller unit.
+            const std::string typed = bare.size() > kEchoedChars ? bare.substr(0, kEchoedChars) : bare;
+            why += "; times without a unit are seconds (" + typed + " is read as " + typed + " s): did you mean " +
+                   typed + "ns, " + typed + "us or " + typed + "ms?";
+        }
         if (!Report("store " + files[i] + " (" + std::to_string(points.size()) + " points)", stored,
                     why.empty() ? why : files[i] + ": " + why)) {
             return kExitFailed;

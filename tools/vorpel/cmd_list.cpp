@@ -13,7 +13,8 @@ int RunList(Context& context) {
     }
     const FoundResources found = FindInstruments(context.visa.path);
     if (!found.ok) {
-        std::fprintf(Out(), "error: cannot list the instruments of %s: %s\n", context.visa.path.c_str(), found.error.c_str());
+        std::fprintf(Out(), "error: cannot list the instruments of %s: %s\n", context.visa.path.c_str(),
+                     found.error.c_str());
         return kExitFailed;
     }
     std::fprintf(Out(), "%zu instrument(s) through %s:\n", found.names.size(), context.visa.path.c_str());
@@ -27,7 +28,8 @@ int RunList(Context& context) {
         } else {
             ViChar firmware[16] = {};
             const ViStatus read = Vorpel_GetVersion(vi, firmware);
-            std::fprintf(Out(), "  %-24s Vorpel card, firmware %s\n", name.c_str(), read == VI_SUCCESS ? firmware : "unreadable");
+            std::fprintf(Out(), "  %-24s Vorpel card, firmware %s\n", name.c_str(),
+                         read == VI_SUCCESS ? firmware : "unreadable");
         }
         // The simulated card saves its state file at the close.
         if (vi != VI_NULL && !Check("close " + name, Vorpel_close(vi))) {

@@ -35,6 +35,13 @@ bool LooksLikeHeader(const std::vector<std::string_view>& fields) {
     return !ParseQuantity(fields[0], Quantity::Time).ok;
 }
 
+// A time written without a unit, of a second or more.
+bool BareSeconds(std::string_view text, double seconds) {
+    const std::string_view trimmed = Trim(text);
+    const char last = trimmed.empty() ? '\0' : trimmed.back();
+    return seconds >= 1.0 && ((last >= '0' && last <= '9') || last == '.');
+}
+
 // One data line into a point; an empty string when it is sound.
 std::string ParsePoint(const std::vector<std::string_view>& fields, WaveformPoint& point) {
     if (fields.size() < 2) {
@@ -116,6 +123,9 @@ bool WaveformCsvParser::AddLine(std::string_view text) {
     }
     if (points.size() == kMaxWaveformPoints) {
         return Fail("more than " + std::to_string(kMaxWaveformPoints) + " points");
+    }
+    if (result_.bareSeconds.empty() && BareSeconds(fields[0], point.time)) {
+        result_.bareSeconds = std::string(Trim(fields[0]));
     }
     points.push_back(point);
     return true;

@@ -26,6 +26,10 @@ struct LoadedWaveform {
     bool ok = false;
     std::vector<WaveformPoint> points;
     std::string error;  // "NAME:LINE: what is wrong"
+    // The first time written as a bare number of a second or more ("100"):
+    // read as seconds, it is more likely a slip for ns, us or ms, which the
+    // command suggests when the card refuses the waveform's timing.
+    std::string bareSeconds;
 };
 
 // What one file may hold: the card's store takes at most 1024 points per

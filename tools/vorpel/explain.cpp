@@ -49,9 +49,14 @@ bool ExplainOne(const char* argument, bool hint) {
         std::fprintf(Out(), "%s: VISA status 0x%08lX, which the driver reports as %ld: %s\n", Echoed(argument).c_str(),
                      static_cast<unsigned long>(static_cast<uint32_t>(status)), static_cast<long>(driverStatus),
                      text.c_str());
+    } else if (!text.empty()) {
+        std::fprintf(Out(), "%ld: %s\n", static_cast<long>(status), text.c_str());
+    } else if (const std::string negated = status > 0 ? StatusText(-status) : std::string(); !negated.empty()) {
+        // Errors are negative; a number typed without its sign is most likely one.
+        std::fprintf(Out(), "%ld: not a status of this driver; did you mean %ld: %s\n", static_cast<long>(status),
+                     static_cast<long>(-status), negated.c_str());
     } else {
-        std::fprintf(Out(), "%ld: %s\n", static_cast<long>(status),
-                     text.empty() ? "not a status of this driver" : text.c_str());
+        std::fprintf(Out(), "%ld: not a status of this driver\n", static_cast<long>(status));
     }
     const char* suggestion = hint ? HintFor(driverStatus) : nullptr;
     if (suggestion != nullptr) {

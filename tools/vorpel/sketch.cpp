@@ -82,7 +82,8 @@ std::string RenderSketch(const std::vector<PlotSegment>& segments, const MarkerK
         text += std::string(labelWidth, ' ') + " |" + markerRow + "\n";
     }
     const std::string span = FormatTime(end);
-    text += std::string(labelWidth, ' ') + " 0" + std::string(width > span.size() ? width - span.size() : 1, ' ') + span + "\n";
+    text += std::string(labelWidth, ' ') + " 0" + std::string(width > span.size() ? width - span.size() : 1, ' ') +
+            span + "\n";
     return text + MarkerLegend(segments, key, "#") + "\n";
 }
 

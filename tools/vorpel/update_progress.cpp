@@ -41,7 +41,8 @@ double UpdateEstimate::SecondsLeft(double elapsed) const {
         return std::max(kEraseSeconds - elapsed, 0.0) + static_cast<double>(pages_) * kPageSeconds;
     }
     // The first page line comes as that page starts; pace from there on.
-    const double pace = pagesDone_ > 1 ? (lastPageAt_ - firstPageAt_) / static_cast<double>(pagesDone_ - 1) : kPageSeconds;
+    const double pace =
+        pagesDone_ > 1 ? (lastPageAt_ - firstPageAt_) / static_cast<double>(pagesDone_ - 1) : kPageSeconds;
     const double sinceLast = std::max(elapsed - lastPageAt_, 0.0);
     return std::max(static_cast<double>(pages_ - pagesDone_ + 1) * pace - sinceLast, 0.0);
 }
@@ -63,8 +64,8 @@ std::string ProgressBar(double fraction, double secondsLeft, int width) {
     char tail[48];
     std::snprintf(tail, sizeof tail, "] %3d%%  %ld:%02ld left", static_cast<int>(fraction * 100.0), seconds / 60,
                   seconds % 60);
-    return "[" + std::string(static_cast<size_t>(filled), '#') +
-           std::string(static_cast<size_t>(width - filled), '.') + tail;
+    return "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(width - filled), '.') +
+           tail;
 }
 
 }  // namespace vorpel::tool

@@ -40,7 +40,8 @@ std::string BundledSimulatedCard() {
     if (dir.empty()) {
         return {};
     }
-    for (const std::string& candidate : {dir + "/" + kSimulatedCardFile, dir + "/" + VORPEL_TOOL_LIBDIR + "/" + kSimulatedCardFile}) {
+    for (const std::string& candidate :
+         {dir + "/" + kSimulatedCardFile, dir + "/" + VORPEL_TOOL_LIBDIR + "/" + kSimulatedCardFile}) {
         if (access(candidate.c_str(), R_OK) == 0) {
             return candidate;
         }

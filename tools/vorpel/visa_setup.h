@@ -8,9 +8,9 @@
 namespace vorpel::tool {
 
 struct VisaChoice {
-    std::string path;       // what the driver will load (VORPEL_VISA_LIBRARY)
-    std::string reason;     // how it was chosen, for messages
-    bool simulated = false; // the simulated card that comes with the tool
+    std::string path;        // what the driver will load (VORPEL_VISA_LIBRARY)
+    std::string reason;      // how it was chosen, for messages
+    bool simulated = false;  // the simulated card that comes with the tool
 };
 
 // --visa PATH, else VORPEL_VISA_LIBRARY, else the simulated card installed
