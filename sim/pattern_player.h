@@ -110,12 +110,14 @@ std::vector<double> RenderTickCodes(const ChannelPlayback& playback, size_t patt
                                     uint64_t maxTicks);
 
 // A table for people: the channel's settings, a line per pattern and per
-// segment, and the problems noted.
+// segment (from start_V at start_tick to end_V at end_tick = start_tick +
+// ticks, the tick whose end reaches it), and the problems noted.
 std::string DescribePlayback(const ChannelPlayback& playback);
 
 // The same for programs: a header line, then one line per segment:
 // pattern,play_order,entry,start_tick,ticks,start_volts,end_volts,slope_volts_per_tick,marker,repeat
-// (start_tick within one play of the pattern, start_volts on its first play).
+// (start_tick within one play of the pattern, start_volts on its first play;
+// the pair reaches end_volts at the end of its last tick, start_tick + ticks).
 std::string PlaybackCsv(const ChannelPlayback& playback);
 
 }  // namespace sim

@@ -440,7 +440,9 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viDiscardEvents(ViSession vi, ViEven
 // one line per entry pair:
 //   pattern,play_order,entry,start_tick,ticks,start_volts,end_volts,slope_volts_per_tick,marker,repeat
 // (ticks of 2.5 ns, start_tick within one play of the pattern, start_volts
-// on the pattern's first play, volts at the channel's load). Like snprintf
+// on the pattern's first play, volts at the channel's load; a tick's level
+// is reached at its end, so a pair runs from start_volts at start_tick to
+// end_volts at start_tick + ticks, where the next pair starts). Like snprintf
 // they return the length of the whole text without its NUL and write at
 // most `size` bytes, NUL included; call with size 0 to learn the length
 // (-3 for a text too long to count in an int).

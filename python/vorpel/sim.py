@@ -31,9 +31,10 @@ Segment = collections.namedtuple(
     "pattern play_order entry start_tick ticks start_volts end_volts slope_volts_per_tick marker repeat",
 )
 Segment.__doc__ = """One entry pair the card plays: start_tick and ticks in 2.5 ns
-ticks within one play of its pattern, start_volts (on the pattern's first
-play) and end_volts (its last tick) in volts at the load, the marker, and
-how many times its pattern repeats."""
+ticks within one play of its pattern; it climbs from start_volts (on the
+pattern's first play) at start_tick to end_volts, reached at the end of
+its last tick (start_tick + ticks), by slope_volts_per_tick each tick;
+the marker, and how many times its pattern repeats."""
 
 
 def library_path():
@@ -117,8 +118,11 @@ class Playback:
         self.time, self.level = self._arrays(max_repeats)
 
     def _arrays(self, max_repeats):
-        """Break points of the played line: every segment from its first tick
-        to its last; each pattern drawn `repeat` times (at most max_repeats)."""
+        """Break points of the played line, each pattern drawn `repeat`
+        times (at most max_repeats). A tick's level is reached at the end
+        of the tick, so a pair runs from its start level at start_tick to
+        its end level at start_tick + ticks: the slope the card adds each
+        tick, over `ticks` ticks. A corner two pairs share is one point."""
         time, level = [], []
         start = 0
         for order in sorted({s.play_order for s in self.segments}):
@@ -127,12 +131,12 @@ class Playback:
             plays = pattern[0].repeat if max_repeats is None else min(pattern[0].repeat, max_repeats)
             for _ in range(plays):
                 for s in pattern:
-                    first = start + s.start_tick
-                    time.append(first * TICK_SECONDS)
-                    level.append(s.start_volts)
-                    if s.ticks > 1:
-                        time.append((first + s.ticks - 1) * TICK_SECONDS)
-                        level.append(s.end_volts)
+                    first = (start + s.start_tick) * TICK_SECONDS
+                    if not time or (time[-1], level[-1]) != (first, s.start_volts):
+                        time.append(first)
+                        level.append(s.start_volts)
+                    time.append((start + s.start_tick + s.ticks) * TICK_SECONDS)
+                    level.append(s.end_volts)
                 start += length
         return time, level
 

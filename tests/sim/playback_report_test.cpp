@@ -242,21 +242,24 @@ TEST_F(PlaybackText, TableHasALinePerPatternPerPairAndPerProblem) {
         for (std::string w; words >> w;) {
             columns.push_back(w);
         }
-        if (columns.size() == 8 && columns[0] != "pattern") {
+        if (columns.size() == 9 && columns[0] != "pattern") {
             pairLines.push_back(columns);
         }
     }
     EXPECT_EQ(patternLines, 2u);
     EXPECT_EQ(problemLines, 1u);
     ASSERT_EQ(pairLines.size(), 3u);
-    // pattern, entry, start tick, ticks ... marker
-    EXPECT_EQ(pairLines[1][0], "0");
-    EXPECT_EQ(pairLines[1][1], "1");
-    EXPECT_EQ(pairLines[1][2], "4");
-    EXPECT_EQ(pairLines[1][3], "6");
-    EXPECT_EQ(pairLines[1][7], "1");
+    // pattern, entry, start tick, end tick, ticks, start V, end V, slope, marker
+    const std::vector<std::string> rising = {"0", "1", "4", "10", "6", "0", "0.24", "0.04", "1"};
+    EXPECT_EQ(pairLines[1], rising);
+    // A pair reaches its end level at the end of its last tick, where the
+    // next pair starts: the rise from tick 4 that lasts 6 ticks ends at 10,
+    // and a pair of 2 ticks from tick 0 at 2.
+    EXPECT_EQ(pairLines[0][3], pairLines[1][2]);
     EXPECT_EQ(pairLines[2][0], "2");
     EXPECT_EQ(pairLines[2][1], "7");
+    EXPECT_EQ(pairLines[2][2], "0");
+    EXPECT_EQ(pairLines[2][3], "2");
 }
 
 }  // namespace
