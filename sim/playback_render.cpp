@@ -124,11 +124,12 @@ std::string DescribePlayback(const ChannelPlayback& p) {
             std::to_string(p.rampTimeField) + "\n";
     text += "pass: " + std::to_string(p.passTicks) + " ticks (" + Short(static_cast<double>(p.passTicks) * kTickNs) +
             " ns), then holds " + Level(p.holdCode, p.holdVolts) + "\n";
-    // A tick's level is reached at its end, so a pair that starts at tick s
-    // and lasts n ticks reaches its end level at tick s + n, where the next
-    // pair starts: the break points every plot of the playback draws.
+    // The break points every plot of the playback draws (rule 3 of
+    // pattern_player.cpp).
     if (!p.patterns.empty()) {
-        text += "each pair climbs from start_V at start_tick to end_V at end_tick, a tick's level reached at its end\n";
+        text +=
+            "each pair climbs from start_V at start_tick to end_V at end_tick (a tick's level is reached at "
+            "its end) and holds it to start_tick + ticks\n";
     }
     for (size_t order = 0; order < p.patterns.size(); ++order) {
         const PlayedPattern& pattern = p.patterns[order];
@@ -144,7 +145,7 @@ std::string DescribePlayback(const ChannelPlayback& p) {
             "marker\n";
         for (const PlayedSegment& s : pattern.segments) {
             text += PadLeft(std::to_string(pattern.index), 9) + PadLeft(std::to_string(s.entry), 7) +
-                    PadLeft(std::to_string(s.startTick), 13) + PadLeft(std::to_string(s.startTick + s.ticks), 13) +
+                    PadLeft(std::to_string(s.startTick), 13) + PadLeft(std::to_string(s.startTick + s.reachTicks), 13) +
                     PadLeft(std::to_string(s.ticks), 13) + PadLeft(Short(s.startVolts), 13) +
                     PadLeft(Short(s.endVolts), 13) + PadLeft(Short(s.slopeVoltsPerTick), 15) +
                     PadLeft(s.marker ? "1" : "0", 8) + "\n";

@@ -440,9 +440,13 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viDiscardEvents(ViSession vi, ViEven
 // one line per entry pair:
 //   pattern,play_order,entry,start_tick,ticks,start_volts,end_volts,slope_volts_per_tick,marker,repeat
 // (ticks of 2.5 ns, start_tick within one play of the pattern, start_volts
-// on the pattern's first play, volts at the channel's load; a tick's level
-// is reached at its end, so a pair runs from start_volts at start_tick to
-// end_volts at start_tick + ticks, where the next pair starts). Like snprintf
+// on the pattern's first play, volts at the channel's load). A pair climbs
+// from start_volts by the slope each tick and its last tick plays
+// end_volts; a tick's level is reached at its end. So it reaches end_volts
+// at start_tick + ticks, or a tick earlier when start_volts + slope x
+// (ticks - 1) lies nearer end_volts than start_volts + slope x ticks (the
+// last tick then holds it): the break points the table's end_tick names and
+// the tool, the panel and the Python package draw. Like snprintf
 // they return the length of the whole text without its NUL and write at
 // most `size` bytes, NUL included; call with size 0 to learn the length
 // (-3 for a text too long to count in an int).

@@ -252,14 +252,17 @@ TEST_F(PlaybackText, TableHasALinePerPatternPerPairAndPerProblem) {
     // pattern, entry, start tick, end tick, ticks, start V, end V, slope, marker
     const std::vector<std::string> rising = {"0", "1", "4", "10", "6", "0", "0.24", "0.04", "1"};
     EXPECT_EQ(pairLines[1], rising);
-    // A pair reaches its end level at the end of its last tick, where the
-    // next pair starts: the rise from tick 4 that lasts 6 ticks ends at 10,
-    // and a pair of 2 ticks from tick 0 at 2.
+    // A pair reaches its end level at the end of the tick its climb gets
+    // there: the rise from tick 4 over its 6 ticks at 10, where the next
+    // pair would start; the fall of pattern 2 from 33000 by 100 codes a tick
+    // reaches its end level 32900 after its first tick and holds it on the
+    // second.
     EXPECT_EQ(pairLines[0][3], pairLines[1][2]);
     EXPECT_EQ(pairLines[2][0], "2");
     EXPECT_EQ(pairLines[2][1], "7");
     EXPECT_EQ(pairLines[2][2], "0");
-    EXPECT_EQ(pairLines[2][3], "2");
+    EXPECT_EQ(pairLines[2][3], "1");
+    EXPECT_EQ(pairLines[2][4], "2");
 }
 
 }  // namespace
