@@ -64,9 +64,11 @@ struct TraceEntry {
     Call call;
     ViSession session = 0;  // the handle the call was made on (the new handle for Open)
     uint32_t offset = 0;    // In / Out: the access's offset; Get/SetAttribute: attribute
-    uint64_t value = 0;     // In: value read; Out: value written; Get/SetAttribute: value; Pause: milliseconds
-    ViStatus status = 0;    // what the call returned (0 for Pause)
-    uint64_t timeMs = 0;    // virtual time when the call was made
+    // In: value read; Out: value written; Get/SetAttribute: value; Pause:
+    // milliseconds; Open: access mode; Lock: lock type; Move: elements
+    uint64_t value = 0;
+    ViStatus status = 0;  // what the call returned (0 for Pause)
+    uint64_t timeMs = 0;  // virtual time when the call was made
 };
 
 class VisaSystem {

@@ -176,7 +176,8 @@ std::optional<json> PythonView(const std::string& csv, const std::vector<double>
     if (access(VORPEL_PYTHON, X_OK) != 0) {
         return std::nullopt;
     }
-    const std::string file = ::testing::TempDir() + "views_agree_playback.csv";
+    // A file of this process's own: ctest runs the cases side by side.
+    const std::string file = ::testing::TempDir() + "views_agree_" + std::to_string(getpid()) + ".csv";
     std::ofstream(file) << csv;
     std::ostringstream command;
     command.precision(17);
