@@ -24,10 +24,18 @@
 //    where the previous pair ended; the last tick plays the EVEN entry's
 //    level field exactly and the next pair starts from there. The ODD
 //    entry's level field is not played, only reported.
+//    A tick's level is reached at the end of the tick, so a pair that
+//    starts at tick s reaches its end level at tick s + ticks, or at
+//    s + ticks - 1 when start + X * (ticks - 1) lies nearer the end level
+//    than start + X * ticks: then the climb gets there a tick early and the
+//    last tick holds it.
 //    Why: the card reloads its level at the end of every pair, so the
 //    rounding of a slope never accumulates from pair to pair. Even pairs
 //    carry the same level in both lanes; odd pairs carry in the ODD field
-//    the level of the ODD lane's last tick, which the reload makes moot.
+//    the level of the ODD lane's last tick, which the reload makes moot. A
+//    delta of odd length fills its last clock with the first tick of the
+//    next delta, which the reload plays at the end level: its climb ends a
+//    tick before its pair does.
 // 4. The last pair of a pattern (the pair at link-in + entries - 1; its
 //    entries should have w2 bit 31 set, and only its entries: noted
 //    otherwise) ends on the control word's end level instead of its level
@@ -71,13 +79,14 @@
 // 10. The ramp block (step D, count N, S) is reported, not played: it moves
 //    the output to the base level before a start and is not part of a pass.
 #include "pattern_player.h"
-#include "saturating.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "saturating.h"
 
 namespace sim {
 
@@ -271,6 +280,13 @@ struct ChannelReader {
     }
 };
 
+// The tick of a pair whose end first plays its end level (rule 3).
+uint64_t ReachTicks(const PlayedSegment& segment) {
+    const double early = segment.startCode + segment.slopeCodesPerTick * static_cast<double>(segment.ticks - 1);
+    const double full = segment.startCode + segment.slopeCodesPerTick * static_cast<double>(segment.ticks);
+    return std::fabs(early - segment.endCode) < std::fabs(full - segment.endCode) ? segment.ticks - 1 : segment.ticks;
+}
+
 // Fixes where each pair of a pattern's first play starts, now that the
 // pattern's own start is known.
 void SetStarts(PlayedPattern& pattern, double startCode, const VoltScale& volts) {
@@ -280,6 +296,7 @@ void SetStarts(PlayedPattern& pattern, double startCode, const VoltScale& volts)
     for (PlayedSegment& segment : pattern.segments) {
         segment.startCode = from;
         segment.startVolts = volts.Level(from);
+        segment.reachTicks = ReachTicks(segment);
         from = segment.endCode;
     }
     pattern.repeatStartCode = pattern.segments.empty() ? startCode : pattern.segments.back().evenLevelCode;

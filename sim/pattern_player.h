@@ -33,6 +33,10 @@ struct PlayedSegment {
     double startVolts = 0.0;
     double endCode = 0.0;  // what its last tick plays
     double endVolts = 0.0;
+    // The tick (1..ticks) whose end first plays the end level, on the
+    // pattern's first play: the last, or the one before when the climb gets
+    // there a tick early and the last tick holds it (rule 3).
+    uint64_t reachTicks = 0;
     bool marker = false;
     bool last = false;  // the last bit of the ODD entry
     uint16_t oddLevelCode = 0;
@@ -110,12 +114,15 @@ std::vector<double> RenderTickCodes(const ChannelPlayback& playback, size_t patt
                                     uint64_t maxTicks);
 
 // A table for people: the channel's settings, a line per pattern and per
-// segment, and the problems noted.
+// segment (from start_V at start_tick to end_V at end_tick = start_tick +
+// reachTicks), and the problems noted.
 std::string DescribePlayback(const ChannelPlayback& playback);
 
 // The same for programs: a header line, then one line per segment:
 // pattern,play_order,entry,start_tick,ticks,start_volts,end_volts,slope_volts_per_tick,marker,repeat
-// (start_tick within one play of the pattern, start_volts on its first play).
+// (start_tick within one play of the pattern, start_volts on its first play;
+// rule 3 of pattern_player.cpp says at which tick the pair reaches end_volts,
+// from the columns given).
 std::string PlaybackCsv(const ChannelPlayback& playback);
 
 }  // namespace sim

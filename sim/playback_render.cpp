@@ -124,6 +124,13 @@ std::string DescribePlayback(const ChannelPlayback& p) {
             std::to_string(p.rampTimeField) + "\n";
     text += "pass: " + std::to_string(p.passTicks) + " ticks (" + Short(static_cast<double>(p.passTicks) * kTickNs) +
             " ns), then holds " + Level(p.holdCode, p.holdVolts) + "\n";
+    // The break points every plot of the playback draws (rule 3 of
+    // pattern_player.cpp).
+    if (!p.patterns.empty()) {
+        text +=
+            "each pair climbs from start_V at start_tick to end_V at end_tick (a tick's level is reached at "
+            "its end) and holds it to start_tick + ticks\n";
+    }
     for (size_t order = 0; order < p.patterns.size(); ++order) {
         const PlayedPattern& pattern = p.patterns[order];
         text += "pattern " + std::to_string(pattern.index) + " (play order " + std::to_string(order) + "): link-in " +
@@ -133,12 +140,15 @@ std::string DescribePlayback(const ChannelPlayback& p) {
                 std::to_string(pattern.nextCode) + "; " + std::to_string(pattern.ticks) + " ticks per play from tick " +
                 std::to_string(pattern.firstTickInPass) + "; starts at " + Short(pattern.startVolts) +
                 " V, repeats from " + Short(pattern.repeatStartVolts) + " V\n";
-        text += "  pattern  entry   start_tick        ticks      start_V        end_V   slope_V/tick  marker\n";
+        text +=
+            "  pattern  entry   start_tick     end_tick        ticks      start_V        end_V   slope_V/tick  "
+            "marker\n";
         for (const PlayedSegment& s : pattern.segments) {
             text += PadLeft(std::to_string(pattern.index), 9) + PadLeft(std::to_string(s.entry), 7) +
-                    PadLeft(std::to_string(s.startTick), 13) + PadLeft(std::to_string(s.ticks), 13) +
-                    PadLeft(Short(s.startVolts), 13) + PadLeft(Short(s.endVolts), 13) +
-                    PadLeft(Short(s.slopeVoltsPerTick), 15) + PadLeft(s.marker ? "1" : "0", 8) + "\n";
+                    PadLeft(std::to_string(s.startTick), 13) + PadLeft(std::to_string(s.startTick + s.reachTicks), 13) +
+                    PadLeft(std::to_string(s.ticks), 13) + PadLeft(Short(s.startVolts), 13) +
+                    PadLeft(Short(s.endVolts), 13) + PadLeft(Short(s.slopeVoltsPerTick), 15) +
+                    PadLeft(s.marker ? "1" : "0", 8) + "\n";
         }
     }
     for (const std::string& problem : p.problems) {

@@ -19,4 +19,15 @@ struct PxiResourceName {
 // nullopt for anything else, a board number beyond 16 bits included.
 std::optional<PxiResourceName> ParsePxiResourceName(std::string_view name);
 
+// Where a PXI instrument's name puts it on the bus: "PXI[bus]::device
+// [::function]" or "PXI[board]::bus-device[.function]", the function 0
+// when not given. nullopt for a name that places it otherwise (by chassis
+// and slot) or not at all, or a number beyond 16 bits.
+struct PxiAddress {
+    uint16_t bus = 0;
+    uint16_t device = 0;
+    uint16_t function = 0;
+};
+std::optional<PxiAddress> ParsePxiAddress(std::string_view name);
+
 }  // namespace sim

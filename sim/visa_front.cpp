@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -137,6 +138,28 @@ ViStatus Locked(Fn&& fn) {
     return fn(front.system);
 }
 
+// How often a call that waits for another session's lock looks again.
+constexpr std::chrono::milliseconds kLockRetry{1};
+
+// Runs `attempt` until no other session's lock stands in its way, for up to
+// `timeoutMs` (VI_TMO_INFINITE: as long as it takes), with the front's lock
+// let go in between so the holder can unlock. With no time to wait the
+// lock's refusal stands; after waiting in vain, VI_ERROR_TMO.
+template <typename Fn>
+ViStatus WaitingForLocks(ViUInt32 timeoutMs, Fn&& attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const ViStatus status = Locked(attempt);
+        if (status != VI_ERROR_RSRC_LOCKED || timeoutMs == VI_TMO_IMMEDIATE) {
+            return status;
+        }
+        if (timeoutMs != VI_TMO_INFINITE && std::chrono::steady_clock::now() >= deadline) {
+            return VI_ERROR_TMO;
+        }
+        std::this_thread::sleep_for(kLockRetry);
+    }
+}
+
 // VISA's fixed size for a resource name or a status text, NUL included.
 constexpr size_t kVisaTextBytes = 256;
 constexpr ViStatus kInvalidExpression = static_cast<ViStatus>(0xBFFF0010u);
@@ -250,9 +273,11 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOpenDefaultRM(ViSession* resourceM
     return status;
 }
 
+// An open that asks for a lock waits up to `timeout` for it.
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viOpen(ViSession resourceManager, ViRsrc name, ViAccessMode mode,
                                                    ViUInt32 timeout, ViSession* vi) {
-    return Locked([&](sim::VisaSystem& s) { return s.Open(resourceManager, name, mode, timeout, vi); });
+    return WaitingForLocks(timeout,
+                           [&](sim::VisaSystem& s) { return s.Open(resourceManager, name, mode, timeout, vi); });
 }
 
 VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viGetAttribute(ViObject object, ViAttr attribute, void* value) {
@@ -431,6 +456,60 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viDiscardEvents(ViSession vi, ViEven
     return status < VI_SUCCESS ? status : VI_SUCCESS_QUEUE_EMPTY;
 }
 
+// Locks between the sessions of this library (visa_system.h): viLock waits
+// up to `timeout` for another session's lock to go, then VI_ERROR_TMO (at
+// once VI_ERROR_RSRC_LOCKED with VI_TMO_IMMEDIATE).
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viLock(ViSession vi, ViAccessMode lockType, ViUInt32 timeout,
+                                                   ViConstKeyId requestedKey, ViKeyId accessKey) {
+    return WaitingForLocks(timeout, [&](sim::VisaSystem& s) { return s.Lock(vi, lockType, requestedKey, accessKey); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viUnlock(ViSession vi) {
+    return Locked([&](sim::VisaSystem& s) { return s.Unlock(vi); });
+}
+
+// Block moves on BAR0 at every width, stepping as the session's
+// VI_ATTR_SRC_INCREMENT / VI_ATTR_DEST_INCREMENT say.
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viMoveIn8(ViSession vi, ViUInt16 space, ViBusAddress offset,
+                                                      ViBusSize length, ViAUInt8 buffer) {
+    return Locked([&](sim::VisaSystem& s) { return s.MoveIn(vi, space, offset, length, 1, buffer); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viMoveIn16(ViSession vi, ViUInt16 space, ViBusAddress offset,
+                                                       ViBusSize length, ViAUInt16 buffer) {
+    return Locked([&](sim::VisaSystem& s) { return s.MoveIn(vi, space, offset, length, 2, buffer); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viMoveIn32(ViSession vi, ViUInt16 space, ViBusAddress offset,
+                                                       ViBusSize length, ViAUInt32 buffer) {
+    return Locked([&](sim::VisaSystem& s) { return s.MoveIn(vi, space, offset, length, 4, buffer); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viMoveIn64(ViSession vi, ViUInt16 space, ViBusAddress offset,
+                                                       ViBusSize length, ViAUInt64 buffer) {
+    return Locked([&](sim::VisaSystem& s) { return s.MoveIn(vi, space, offset, length, 8, buffer); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viMoveOut8(ViSession vi, ViUInt16 space, ViBusAddress offset,
+                                                       ViBusSize length, ViAUInt8 buffer) {
+    return Locked([&](sim::VisaSystem& s) { return s.MoveOut(vi, space, offset, length, 1, buffer); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viMoveOut16(ViSession vi, ViUInt16 space, ViBusAddress offset,
+                                                        ViBusSize length, ViAUInt16 buffer) {
+    return Locked([&](sim::VisaSystem& s) { return s.MoveOut(vi, space, offset, length, 2, buffer); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viMoveOut32(ViSession vi, ViUInt16 space, ViBusAddress offset,
+                                                        ViBusSize length, ViAUInt32 buffer) {
+    return Locked([&](sim::VisaSystem& s) { return s.MoveOut(vi, space, offset, length, 4, buffer); });
+}
+
+VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viMoveOut64(ViSession vi, ViUInt16 space, ViBusAddress offset,
+                                                        ViBusSize length, ViAUInt64 buffer) {
+    return Locked([&](sim::VisaSystem& s) { return s.MoveOut(vi, space, offset, length, 8, buffer); });
+}
+
 // What the card plays, for a program that only loads the shared libraries.
 // Each takes the card's resource name as viOpen accepts it and returns a
 // negative value for an unknown card (-1) or channel (-2).
@@ -440,7 +519,13 @@ VORPEL_SIM_EXPORT ViStatus VORPEL_VISA_CALL viDiscardEvents(ViSession vi, ViEven
 // one line per entry pair:
 //   pattern,play_order,entry,start_tick,ticks,start_volts,end_volts,slope_volts_per_tick,marker,repeat
 // (ticks of 2.5 ns, start_tick within one play of the pattern, start_volts
-// on the pattern's first play, volts at the channel's load). Like snprintf
+// on the pattern's first play, volts at the channel's load). A pair climbs
+// from start_volts by the slope each tick and its last tick plays
+// end_volts; a tick's level is reached at its end. So it reaches end_volts
+// at start_tick + ticks, or a tick earlier when start_volts + slope x
+// (ticks - 1) lies nearer end_volts than start_volts + slope x ticks (the
+// last tick then holds it): the break points the table's end_tick names and
+// the tool, the panel and the Python package draw. Like snprintf
 // they return the length of the whole text without its NUL and write at
 // most `size` bytes, NUL included; call with size 0 to learn the length
 // (-3 for a text too long to count in an int).

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "register_lanes.h"
@@ -22,9 +23,92 @@ bool SameResourceName(std::string_view a, std::string_view b) {
     });
 }
 
-// Takes the widest attribute state, so that where the state is itself 32
-// bits the comparison is not one the compiler sees as always true.
-constexpr bool FitsInThirtyTwoBits(uint64_t value) { return value <= std::numeric_limits<uint32_t>::max(); }
+// The card answers in the first 4 GiB of BAR0.
+constexpr uint64_t kWindowBytes = uint64_t{1} << 32;
+
+// VISA's fixed size for a text value, NUL included.
+constexpr size_t kVisaTextBytes = 256;
+
+// Writes an attribute's value in exactly its width, a text into VISA's
+// 256-byte buffer: a caller that passed a wider variable keeps its upper
+// bytes, as with a real VISA.
+void CopyOut(const AttributeValue& value, void* out) {
+    switch (value.bytes) {
+        case 0: {
+            const size_t length = std::min(value.text.size(), kVisaTextBytes - 1);
+            std::memcpy(out, value.text.data(), length);
+            static_cast<char*>(out)[length] = '\0';
+            return;
+        }
+        case sizeof(uint16_t): {
+            const auto word = static_cast<uint16_t>(value.number);
+            std::memcpy(out, &word, sizeof word);
+            return;
+        }
+        case sizeof(uint32_t): {
+            const auto word = static_cast<uint32_t>(value.number);
+            std::memcpy(out, &word, sizeof word);
+            return;
+        }
+        default:
+            std::memcpy(out, &value.number, sizeof value.number);
+    }
+}
+
+// Bytes a move's accesses reach from its offset: all of them, or one
+// element's when it stays at the offset. Every move is held to the 4 GiB
+// window by its count as well, so a FIFO read costs no more than reading
+// the window through once.
+uint64_t MoveSpan(ViBusSize length, uint32_t bytes, bool increments) {
+    if (length == 0) {
+        return 0;
+    }
+    const uint64_t all = SaturatingMultiply(length, bytes);
+    return increments || all > kWindowBytes ? all : bytes;
+}
+
+// Element `index` of a move's buffer of `bytes`-wide elements.
+uint64_t Element(const void* buffer, uint64_t index, uint32_t bytes) {
+    const auto* at = static_cast<const unsigned char*>(buffer) + index * bytes;
+    switch (bytes) {
+        case 1:
+            return *at;
+        case 2: {
+            uint16_t word = 0;
+            std::memcpy(&word, at, sizeof word);
+            return word;
+        }
+        case 4: {
+            uint32_t word = 0;
+            std::memcpy(&word, at, sizeof word);
+            return word;
+        }
+        default: {
+            uint64_t word = 0;
+            std::memcpy(&word, at, sizeof word);
+            return word;
+        }
+    }
+}
+
+void PutElement(void* buffer, uint64_t index, uint32_t bytes, uint64_t value) {
+    auto* at = static_cast<unsigned char*>(buffer) + index * bytes;
+    const auto narrow16 = static_cast<uint16_t>(value);
+    const auto narrow32 = static_cast<uint32_t>(value);
+    switch (bytes) {
+        case 1:
+            *at = static_cast<unsigned char>(value);
+            return;
+        case 2:
+            std::memcpy(at, &narrow16, sizeof narrow16);
+            return;
+        case 4:
+            std::memcpy(at, &narrow32, sizeof narrow32);
+            return;
+        default:
+            std::memcpy(at, &value, sizeof value);
+    }
+}
 
 }  // namespace
 
@@ -209,7 +293,7 @@ ViStatus VisaSystem::OpenDefaultRM(ViSession* resourceManager) {
     return Record(Call::OpenDefaultRM, handle, 0, 0, VI_SUCCESS);
 }
 
-ViStatus VisaSystem::Open(ViSession resourceManager, const char* name, ViAccessMode /*mode*/, ViUInt32 /*timeout*/,
+ViStatus VisaSystem::Open(ViSession resourceManager, const char* name, ViAccessMode mode, ViUInt32 /*timeout*/,
                           ViSession* vi) {
     const std::lock_guard<RecursiveLock> guard(lock_);
     ViStatus injected = VI_SUCCESS;
@@ -222,14 +306,25 @@ ViStatus VisaSystem::Open(ViSession resourceManager, const char* name, ViAccessM
     if (name == nullptr || vi == nullptr) {
         return Record(Call::Open, 0, 0, 0, kNullPointerStatus);
     }
+    const ViAccessMode lock = mode & ~VI_LOAD_CONFIG;
+    if (lock != VI_NO_LOCK && lock != VI_EXCLUSIVE_LOCK && lock != VI_SHARED_LOCK) {
+        return Record(Call::Open, 0, 0, mode, VI_ERROR_INV_ACC_MODE);
+    }
     Card* card = FindCard(name);
     if (card == nullptr) {
-        return Record(Call::Open, 0, 0, 0, VI_ERROR_RSRC_NFOUND);
+        return Record(Call::Open, 0, 0, mode, VI_ERROR_RSRC_NFOUND);
     }
-    const ViSession handle = nextHandle_++;
-    instruments_.emplace(handle, Instrument{card});
+    const ViSession handle = nextHandle_;
+    if (lock != VI_NO_LOCK) {
+        const ViStatus locked = locks_.Lock(handle, card, lock, nullptr).status;
+        if (locked != VI_SUCCESS) {
+            return Record(Call::Open, 0, 0, mode, locked);
+        }
+    }
+    ++nextHandle_;
+    instruments_.emplace(handle, Instrument{card, SessionSettings{}});
     *vi = handle;
-    return Record(Call::Open, handle, 0, 0, VI_SUCCESS);
+    return Record(Call::Open, handle, 0, mode, VI_SUCCESS);
 }
 
 ViStatus VisaSystem::GetAttribute(ViObject object, ViAttr attribute, void* value) {
@@ -242,26 +337,27 @@ ViStatus VisaSystem::GetAttribute(ViObject object, ViAttr attribute, void* value
     if (instrument == instruments_.end() && !IsResourceManager(object)) {
         return Record(Call::GetAttribute, object, attribute, 0, VI_ERROR_INV_OBJECT);
     }
-    // The resource manager is a valid object that simply has no attributes.
-    const bool known =
-        attribute == VI_ATTR_MANF_ID || attribute == VI_ATTR_MODEL_CODE || attribute == VI_ATTR_TMO_VALUE;
-    if (instrument == instruments_.end() || !known) {
+    std::optional<AttributeValue> read;
+    if (instrument == instruments_.end()) {
+        read = ResourceManagerAttribute(attribute);
+    } else {
+        const Card& card = *instrument->second.card;
+        const std::string& name = card.ResourceName();
+        const std::optional<PxiResourceName> parsed = ParsePxiResourceName(name);
+        // A card offered under a name that is no PXI name still answers as
+        // an instrument of board 0.
+        const PxiResourceName pxi = parsed.value_or(PxiResourceName{0, "INSTR"});
+        read = InstrumentAttribute(attribute, SessionView{card, pxi, ParsePxiAddress(name), instrument->second.settings,
+                                                          locks_.StateOf(&card)});
+    }
+    if (!read) {
         return Record(Call::GetAttribute, object, attribute, 0, VI_ERROR_NSUP_ATTR);
     }
     if (value == nullptr) {
         return Record(Call::GetAttribute, object, attribute, 0, kNullPointerStatus);
     }
-    // Exactly the attribute's own width: a caller that passed a wider
-    // variable keeps its upper bytes, as with a real VISA.
-    if (attribute == VI_ATTR_TMO_VALUE) {
-        const ViUInt32 timeout = instrument->second.timeoutMs;
-        std::memcpy(value, &timeout, sizeof timeout);
-        return Record(Call::GetAttribute, object, attribute, timeout, VI_SUCCESS);
-    }
-    const Card& card = *instrument->second.card;
-    const ViUInt16 word = attribute == VI_ATTR_MANF_ID ? card.Manufacturer() : card.Model();
-    std::memcpy(value, &word, sizeof word);
-    return Record(Call::GetAttribute, object, attribute, word, VI_SUCCESS);
+    CopyOut(*read, value);
+    return Record(Call::GetAttribute, object, attribute, read->number, VI_SUCCESS);
 }
 
 ViStatus VisaSystem::SetAttribute(ViObject object, ViAttr attribute, ViAttrState value) {
@@ -275,17 +371,39 @@ ViStatus VisaSystem::SetAttribute(ViObject object, ViAttr attribute, ViAttrState
     if (instrument == instruments_.end() && !IsResourceManager(object)) {
         return refuse(VI_ERROR_INV_OBJECT);
     }
-    if (instrument != instruments_.end() && (attribute == VI_ATTR_MANF_ID || attribute == VI_ATTR_MODEL_CODE)) {
-        return refuse(VI_ERROR_ATTR_READONLY);
+    if (instrument == instruments_.end()) {
+        return refuse(ResourceManagerAttribute(attribute) ? VI_ERROR_ATTR_READONLY : VI_ERROR_NSUP_ATTR);
     }
-    if (instrument == instruments_.end() || attribute != VI_ATTR_TMO_VALUE) {
-        return refuse(VI_ERROR_NSUP_ATTR);
+    return refuse(SetInstrumentAttribute(attribute, value, instrument->second.settings));
+}
+
+ViStatus VisaSystem::Lock(ViSession vi, ViAccessMode type, const char* requestedKey, ViChar* accessKey) {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    ViStatus injected = VI_SUCCESS;
+    if (TakeNthCallFault(&injected)) {
+        return Record(Call::Lock, vi, 0, type, injected);
     }
-    if (!FitsInThirtyTwoBits(value)) {
-        return refuse(VI_ERROR_NSUP_ATTR_STATE);
+    const Card* card = CardOf(vi);
+    if (card == nullptr) {
+        return Record(Call::Lock, vi, 0, type, VI_ERROR_INV_OBJECT);
     }
-    instrument->second.timeoutMs = static_cast<ViUInt32>(value);
-    return Record(Call::SetAttribute, object, attribute, value, VI_SUCCESS);
+    const LockGrant grant = locks_.Lock(vi, card, type, requestedKey);
+    if (grant.status >= VI_SUCCESS && type == VI_SHARED_LOCK && accessKey != nullptr) {
+        CopyOut(AttributeValue{0, 0, grant.key}, accessKey);
+    }
+    return Record(Call::Lock, vi, 0, type, grant.status);
+}
+
+ViStatus VisaSystem::Unlock(ViSession vi) {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    ViStatus injected = VI_SUCCESS;
+    if (TakeNthCallFault(&injected)) {
+        return Record(Call::Unlock, vi, 0, 0, injected);
+    }
+    if (CardOf(vi) == nullptr) {
+        return Record(Call::Unlock, vi, 0, 0, VI_ERROR_INV_OBJECT);
+    }
+    return Record(Call::Unlock, vi, 0, 0, locks_.Unlock(vi));
 }
 
 ViStatus VisaSystem::ParseResource(ViSession resourceManager, const char* name, ResourceParts* parts) {
@@ -320,6 +438,7 @@ ViStatus VisaSystem::Close(ViObject object) {
         return Record(Call::Close, object, 0, 0, injected);
     }
     if (instruments_.erase(object) != 0) {
+        locks_.Forget(object);
         return Record(Call::Close, object, 0, 0, VI_SUCCESS);
     }
     if (auto rm = std::find(resourceManagers_.begin(), resourceManagers_.end(), object);
@@ -331,7 +450,7 @@ ViStatus VisaSystem::Close(ViObject object) {
 }
 
 ViStatus VisaSystem::CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, uint32_t bytes,
-                                         bool resultMissing, Card** card) {
+                                         uint64_t spanBytes, bool resultMissing, Card** card) {
     ViStatus injected = VI_SUCCESS;
     if (TakeNthCallFault(&injected)) {
         return injected;
@@ -339,6 +458,10 @@ ViStatus VisaSystem::CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddr
     *card = CardOf(vi);
     if (*card == nullptr) {
         return VI_ERROR_INV_OBJECT;
+    }
+    // A lock keeps a session off the card whatever it asks.
+    if (!locks_.MayAccess(vi, *card)) {
+        return VI_ERROR_RSRC_LOCKED;
     }
     if (space != VI_PXI_BAR0_SPACE) {
         return VI_ERROR_INV_SPACE;
@@ -352,19 +475,47 @@ ViStatus VisaSystem::CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddr
     if (!IsAligned(offset, bytes)) {
         return VI_ERROR_NSUP_ALIGN_OFFSET;
     }
+    if (spanBytes == 0) {
+        return VI_SUCCESS;  // a move of nothing
+    }
+    if (spanBytes > kWindowBytes - offset) {
+        return VI_ERROR_INV_LENGTH;
+    }
     if (resultMissing) {
         return kNullPointerStatus;
     }
     // Last, so a fault limited to a count is used up only by accesses that
     // would otherwise have reached the register. An access fails on a fault
-    // of any register it touches.
-    const uint32_t first = ContainingRegister(static_cast<uint32_t>(offset));
-    for (uint32_t i = 0; i < RegistersSpanned(bytes); ++i) {
-        if (TakeOffsetFault(first + i * kRegisterBytes, &injected)) {
-            return injected;
-        }
+    // of any register it touches, the lowest first.
+    const uint64_t first = ContainingRegister(static_cast<uint32_t>(offset));
+    const auto fault = offsetFaults_.lower_bound(static_cast<uint32_t>(first));
+    if (fault != offsetFaults_.end() && fault->first < offset + spanBytes) {
+        TakeOffsetFault(fault->first, &injected);
+        return injected;
     }
     return VI_SUCCESS;
+}
+
+uint64_t VisaSystem::ReadRegisters(Card& card, uint32_t at, uint32_t bytes) {
+    const uint32_t reg = ContainingRegister(at);
+    uint64_t read = ExtractLane(card.Read(reg), at, bytes);
+    if (bytes == 8) {
+        read |= static_cast<uint64_t>(card.Read(reg + kRegisterBytes)) << 32;
+    }
+    return read;
+}
+
+void VisaSystem::WriteRegisters(Card& card, uint32_t at, uint32_t bytes, uint64_t value) {
+    const uint32_t reg = ContainingRegister(at);
+    const auto low = static_cast<uint32_t>(value);
+    if (bytes < kRegisterBytes) {
+        card.Write(reg, MergeLane(card.Read(reg), at, bytes, low));
+    } else {
+        card.Write(reg, low);
+    }
+    if (bytes == 8) {
+        card.Write(reg + kRegisterBytes, static_cast<uint32_t>(value >> 32));
+    }
 }
 
 ViStatus VisaSystem::ReadAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset,
@@ -372,18 +523,13 @@ ViStatus VisaSystem::ReadAccess(Call call, uint32_t bytes, ViSession vi, ViUInt1
     const std::lock_guard<RecursiveLock> guard(lock_);
     const auto at = static_cast<uint32_t>(offset);
     Card* card = nullptr;
-    const ViStatus status = CheckRegisterAccess(vi, space, offset, bytes, value == nullptr, &card);
+    const ViStatus status = CheckRegisterAccess(vi, space, offset, bytes, bytes, value == nullptr, &card);
     if (status != VI_SUCCESS) {
         return Record(call, vi, at, 0, status);
     }
     card->SetTimeNs(NowNs());
-    const uint32_t reg = ContainingRegister(at);
-    uint64_t read = ExtractLane(card->Read(reg), at, bytes);
-    if (bytes == 8) {
-        read |= static_cast<uint64_t>(card->Read(reg + kRegisterBytes)) << 32;
-    }
-    *value = read;
-    return Record(call, vi, at, read, VI_SUCCESS);
+    *value = ReadRegisters(*card, at, bytes);
+    return Record(call, vi, at, *value, VI_SUCCESS);
 }
 
 ViStatus VisaSystem::WriteAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset,
@@ -391,23 +537,59 @@ ViStatus VisaSystem::WriteAccess(Call call, uint32_t bytes, ViSession vi, ViUInt
     const std::lock_guard<RecursiveLock> guard(lock_);
     const auto at = static_cast<uint32_t>(offset);
     Card* card = nullptr;
-    const ViStatus status = CheckRegisterAccess(vi, space, offset, bytes, false, &card);
+    const ViStatus status = CheckRegisterAccess(vi, space, offset, bytes, bytes, false, &card);
     if (status == VI_SUCCESS) {
         card->SetTimeNs(NowNs());
-        const uint32_t reg = ContainingRegister(at);
-        const auto low = static_cast<uint32_t>(value);
-        if (bytes < kRegisterBytes) {
-            card->Write(reg, MergeLane(card->Read(reg), at, bytes, low));
-        } else {
-            card->Write(reg, low);
-        }
-        if (bytes == 8) {
-            card->Write(reg + kRegisterBytes, static_cast<uint32_t>(value >> 32));
-        }
+        WriteRegisters(*card, at, bytes, value);
     }
     // The attempted value is kept even when refused: it shows what the
     // caller tried to write.
     return Record(call, vi, at, value, status);
+}
+
+bool VisaSystem::Increments(ViSession vi, bool source) const {
+    const auto instrument = instruments_.find(vi);
+    if (instrument == instruments_.end()) {
+        return true;
+    }
+    const SessionSettings& settings = instrument->second.settings;
+    return (source ? settings.sourceIncrement : settings.destinationIncrement) != 0;
+}
+
+ViStatus VisaSystem::MoveIn(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length, uint32_t bytes,
+                            void* buffer) {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    const auto at = static_cast<uint32_t>(offset);
+    const bool increments = Increments(vi, true);
+    Card* card = nullptr;
+    const ViStatus status =
+        CheckRegisterAccess(vi, space, offset, bytes, MoveSpan(length, bytes, increments), buffer == nullptr, &card);
+    if (status == VI_SUCCESS) {
+        card->SetTimeNs(NowNs());
+        for (uint64_t i = 0; i < length; ++i) {
+            PutElement(buffer, i, bytes,
+                       ReadRegisters(*card, at + static_cast<uint32_t>(increments ? i * bytes : 0), bytes));
+        }
+    }
+    return Record(Call::MoveIn, vi, at, length, status);
+}
+
+ViStatus VisaSystem::MoveOut(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length, uint32_t bytes,
+                             const void* buffer) {
+    const std::lock_guard<RecursiveLock> guard(lock_);
+    const auto at = static_cast<uint32_t>(offset);
+    const bool increments = Increments(vi, false);
+    Card* card = nullptr;
+    const ViStatus status =
+        CheckRegisterAccess(vi, space, offset, bytes, MoveSpan(length, bytes, increments), buffer == nullptr, &card);
+    if (status == VI_SUCCESS) {
+        card->SetTimeNs(NowNs());
+        for (uint64_t i = 0; i < length; ++i) {
+            WriteRegisters(*card, at + static_cast<uint32_t>(increments ? i * bytes : 0), bytes,
+                           Element(buffer, i, bytes));
+        }
+    }
+    return Record(Call::MoveOut, vi, at, length, status);
 }
 
 template <typename Word>

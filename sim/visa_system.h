@@ -20,6 +20,8 @@
 
 #include "card.h"
 #include "recursive_lock.h"
+#include "resource_locks.h"
+#include "session_attributes.h"
 #include "visa_client_abi.h"
 
 namespace sim {
@@ -44,6 +46,10 @@ enum class Call {
     Out64,
     SetAttribute,
     ParseResource,
+    Lock,
+    Unlock,
+    MoveIn,
+    MoveOut,
     Pause
 };
 inline constexpr size_t kCallKinds = static_cast<size_t>(Call::Pause) + 1;
@@ -58,9 +64,11 @@ struct TraceEntry {
     Call call;
     ViSession session = 0;  // the handle the call was made on (the new handle for Open)
     uint32_t offset = 0;    // In / Out: the access's offset; Get/SetAttribute: attribute
-    uint64_t value = 0;     // In: value read; Out: value written; Get/SetAttribute: value; Pause: milliseconds
-    ViStatus status = 0;    // what the call returned (0 for Pause)
-    uint64_t timeMs = 0;    // virtual time when the call was made
+    // In: value read; Out: value written; Get/SetAttribute: value; Pause:
+    // milliseconds; Open: access mode; Lock: lock type; Move: elements
+    uint64_t value = 0;
+    ViStatus status = 0;  // what the call returned (0 for Pause)
+    uint64_t timeMs = 0;  // virtual time when the call was made
 };
 
 class VisaSystem {
@@ -110,17 +118,29 @@ public:
 
     // The VISA entry points.
     ViStatus OpenDefaultRM(ViSession* resourceManager);
+    // `mode` VI_EXCLUSIVE_LOCK or VI_SHARED_LOCK opens the session with that
+    // lock (a shared one with a key of its own), VI_NO_LOCK without;
+    // VI_LOAD_CONFIG may be added and changes nothing. Any other mode is
+    // VI_ERROR_INV_ACC_MODE; a lock that another session's stands in the way
+    // of is VI_ERROR_RSRC_LOCKED, with no session opened. Never waits:
+    // `timeout` is the caller's to wait with.
     ViStatus Open(ViSession resourceManager, const char* name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi);
     ViStatus Close(ViObject object);
 
-    // An instrument session reports the card's identity (VI_ATTR_MANF_ID,
-    // VI_ATTR_MODEL_CODE: 16 bits, read only) and its timeout
-    // (VI_ATTR_TMO_VALUE: 32 bits, kDefaultTimeoutMs after the open). The
-    // timeout is kept and reported only: no access here ever waits. Any
-    // other attribute, and every attribute of a resource manager, is not
-    // supported (VI_ERROR_NSUP_ATTR).
+    // The attributes of session_attributes.h: an instrument session's of its
+    // card and itself, the resource manager's of the library. A number is
+    // written in exactly its width, a text into a 256-byte buffer. Any other
+    // attribute is VI_ERROR_NSUP_ATTR; one that is only read, when set,
+    // VI_ERROR_ATTR_READONLY.
     ViStatus GetAttribute(ViObject object, ViAttr attribute, void* value);
     ViStatus SetAttribute(ViObject object, ViAttr attribute, ViAttrState value);
+
+    // Locks of resource_locks.h on an instrument session's card, which
+    // refuse every register access (In, Out, Move) of a session the lock
+    // keeps away with VI_ERROR_RSRC_LOCKED. A shared lock's key is written
+    // into `accessKey` (256 bytes; may be null). Never waits.
+    ViStatus Lock(ViSession vi, ViAccessMode type, const char* requestedKey, ViChar* accessKey);
+    ViStatus Unlock(ViSession vi);
 
     // What viParseRsrc tells of a resource name this system offers: a PXI
     // interface, the board number written after "PXI" (0 when none), the
@@ -151,13 +171,25 @@ public:
     ViStatus Out32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 value);
     ViStatus Out64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt64 value);
 
+    // `length` accesses of `bytes` (1, 2, 4 or 8) each, as In / Out of that
+    // width make them, from `offset` on, stepping by `bytes` or staying at
+    // `offset` as the session's VI_ATTR_SRC_INCREMENT (in) or
+    // VI_ATTR_DEST_INCREMENT (out) says. `buffer` holds `length` elements of
+    // that width in the machine's order. VI_ERROR_INV_LENGTH when the
+    // accesses would run past the 4 GiB of BAR0 the card answers in, the
+    // statuses of In / Out otherwise; nothing is read or written then. A
+    // length of 0 does nothing.
+    ViStatus MoveIn(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length, uint32_t bytes, void* buffer);
+    ViStatus MoveOut(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length, uint32_t bytes,
+                     const void* buffer);
+
     // Advances the clock and records the pause; never sleeps.
     void Pause(unsigned ms);
 
 private:
     struct Instrument {
         Card* card = nullptr;
-        ViUInt32 timeoutMs = kDefaultTimeoutMs;
+        SessionSettings settings;
     };
 
     struct OffsetFault {
@@ -173,9 +205,17 @@ private:
     bool IsResourceManager(ViObject object) const;
     // Everything that can refuse a register access of `bytes` before the
     // card is touched, in the order a refusal wins; on success *card is the
-    // card to use.
-    ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, uint32_t bytes, bool resultMissing,
-                                 Card** card);
+    // card to use. `spanBytes` is how far from `offset` the accesses reach
+    // (`bytes` for one access; 0 for a move of nothing, which touches no
+    // register).
+    ViStatus CheckRegisterAccess(ViSession vi, ViUInt16 space, ViBusAddress offset, uint32_t bytes, uint64_t spanBytes,
+                                 bool resultMissing, Card** card);
+    // The register reads and writes of one access that passed the checks.
+    uint64_t ReadRegisters(Card& card, uint32_t at, uint32_t bytes);
+    void WriteRegisters(Card& card, uint32_t at, uint32_t bytes, uint64_t value);
+    // Whether a session's moves in (source) or out step through the
+    // addresses.
+    bool Increments(ViSession vi, bool source) const;
     // One read or write of 1, 2, 4 or 8 bytes, checked and recorded.
     ViStatus ReadAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset, uint64_t* value);
     ViStatus WriteAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset, uint64_t value);
@@ -186,6 +226,7 @@ private:
     std::vector<std::unique_ptr<Card>> cards_;
     std::vector<ViSession> resourceManagers_;      // open resource-manager handles
     std::map<ViSession, Instrument> instruments_;  // open instrument handles
+    ResourceLocks locks_;
     // Handles are never reused, so a stale handle can never reach a card.
     ViSession nextHandle_ = 1;
 

@@ -27,10 +27,11 @@ class PlaybackTest(support.ChannelCase):
         expected = [(50e-9, -1.0), (130e-9, 2.5), (590e-9, 2.5), (660e-9, -1.0), (1.99e-6, -1.0)]
         for at, volts in expected:
             self.assertLevel(played, at, volts)
-        # halfway up the leading ramp
-        self.assertLevel(played, 100e-9 + 12.5e-9, 0.75, tolerance=0.2)
-        # three periods, each alike
-        self.assertAlmostEqual(played.time[-1], 3 * 2e-6 - TICK, delta=TICK / 10)
+        # halfway up the leading ramp, which climbs for 25 ns from the delay
+        self.assertLevel(played, 100e-9 + 12.5e-9, 0.75)
+        self.assertLevel(played, 600e-9 + 25e-9, 0.75)
+        # three periods, each alike, the last ending on the period
+        self.assertAlmostEqual(played.time[-1], 3 * 2e-6, delta=TICK / 10)
         self.assertLevel(played, 2 * 2e-6 + 300e-9, 2.5)
         self.assertAlmostEqual(self.channel.points(0)[2][1], 2.5)
 
@@ -75,9 +76,9 @@ class PlaybackTest(support.ChannelCase):
         self.assertEqual([s.repeat for s in played.segments if s.play_order == 1][0], 1)
         # the ramp twice, 200 ns each, then the step
         self.assertLevel(played, 150e-9, 1.0)
-        self.assertLevel(played, 200e-9 + 50e-9, 0.5, tolerance=0.05)
+        self.assertLevel(played, 200e-9 + 50e-9, 0.5)
         self.assertLevel(played, 400e-9 + 20e-9, -2.0)
-        self.assertAlmostEqual(played.time[-1], 400e-9 + 150e-9 - TICK, delta=TICK / 10)
+        self.assertAlmostEqual(played.time[-1], 400e-9 + 150e-9, delta=TICK / 10)
         self.assertAlmostEqual(played.level[-1], 3.0, delta=0.05)
         self.assertTrue(any(s.marker for s in played.segments if s.play_order == 1))
         self.assertAlmostEqual(self.channel.points(1)[2][1], 3.0)

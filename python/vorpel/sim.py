@@ -31,9 +31,25 @@ Segment = collections.namedtuple(
     "pattern play_order entry start_tick ticks start_volts end_volts slope_volts_per_tick marker repeat",
 )
 Segment.__doc__ = """One entry pair the card plays: start_tick and ticks in 2.5 ns
-ticks within one play of its pattern, start_volts (on the pattern's first
-play) and end_volts (its last tick) in volts at the load, the marker, and
-how many times its pattern repeats."""
+ticks within one play of its pattern; it climbs from start_volts (on the
+pattern's first play) by slope_volts_per_tick each tick to end_volts
+(pair_corners() says at which tick); the marker, and how many times its
+pattern repeats."""
+
+
+def pair_corners(segment):
+    """Where a pair's line bends, as (ticks from its start, volts). The card
+    adds the slope once a tick and its last tick plays the end level; a
+    tick's level is reached at its end. So the pair climbs from its start
+    level at tick 0 and reaches its end level after all its ticks, or one
+    tick before the last when the climb gets there a tick early (a pair that
+    took a tick of the next one to fill its 5 ns clock), the last tick then
+    holding it."""
+    start, slope, ticks, end = segment.start_volts, segment.slope_volts_per_tick, segment.ticks, segment.end_volts
+    early = start + slope * (ticks - 1)
+    if abs(early - end) < abs(start + slope * ticks - end):
+        return [(0, start), (ticks - 1, early), (ticks, end)]
+    return [(0, start), (ticks, end)]
 
 
 def library_path():
@@ -117,8 +133,8 @@ class Playback:
         self.time, self.level = self._arrays(max_repeats)
 
     def _arrays(self, max_repeats):
-        """Break points of the played line: every segment from its first tick
-        to its last; each pattern drawn `repeat` times (at most max_repeats)."""
+        """Break points of the played line, each pattern drawn `repeat`
+        times (at most max_repeats); a corner two pairs share is one point."""
         time, level = [], []
         start = 0
         for order in sorted({s.play_order for s in self.segments}):
@@ -127,12 +143,11 @@ class Playback:
             plays = pattern[0].repeat if max_repeats is None else min(pattern[0].repeat, max_repeats)
             for _ in range(plays):
                 for s in pattern:
-                    first = start + s.start_tick
-                    time.append(first * TICK_SECONDS)
-                    level.append(s.start_volts)
-                    if s.ticks > 1:
-                        time.append((first + s.ticks - 1) * TICK_SECONDS)
-                        level.append(s.end_volts)
+                    for tick, volts in pair_corners(s):
+                        at = (start + s.start_tick + tick) * TICK_SECONDS
+                        if not time or (time[-1], level[-1]) != (at, volts):
+                            time.append(at)
+                            level.append(volts)
                 start += length
         return time, level
 

@@ -242,21 +242,27 @@ TEST_F(PlaybackText, TableHasALinePerPatternPerPairAndPerProblem) {
         for (std::string w; words >> w;) {
             columns.push_back(w);
         }
-        if (columns.size() == 8 && columns[0] != "pattern") {
+        if (columns.size() == 9 && columns[0] != "pattern") {
             pairLines.push_back(columns);
         }
     }
     EXPECT_EQ(patternLines, 2u);
     EXPECT_EQ(problemLines, 1u);
     ASSERT_EQ(pairLines.size(), 3u);
-    // pattern, entry, start tick, ticks ... marker
-    EXPECT_EQ(pairLines[1][0], "0");
-    EXPECT_EQ(pairLines[1][1], "1");
-    EXPECT_EQ(pairLines[1][2], "4");
-    EXPECT_EQ(pairLines[1][3], "6");
-    EXPECT_EQ(pairLines[1][7], "1");
+    // pattern, entry, start tick, end tick, ticks, start V, end V, slope, marker
+    const std::vector<std::string> rising = {"0", "1", "4", "10", "6", "0", "0.24", "0.04", "1"};
+    EXPECT_EQ(pairLines[1], rising);
+    // A pair reaches its end level at the end of the tick its climb gets
+    // there: the rise from tick 4 over its 6 ticks at 10, where the next
+    // pair would start; the fall of pattern 2 from 33000 by 100 codes a tick
+    // reaches its end level 32900 after its first tick and holds it on the
+    // second.
+    EXPECT_EQ(pairLines[0][3], pairLines[1][2]);
     EXPECT_EQ(pairLines[2][0], "2");
     EXPECT_EQ(pairLines[2][1], "7");
+    EXPECT_EQ(pairLines[2][2], "0");
+    EXPECT_EQ(pairLines[2][3], "1");
+    EXPECT_EQ(pairLines[2][4], "2");
 }
 
 }  // namespace

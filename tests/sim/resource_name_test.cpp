@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -38,6 +39,39 @@ TEST(PxiResourceName, ReadsBoardAndClassOrRefuses) {
         if (parsed) {
             EXPECT_EQ(parsed->board, c.expected->board) << c.name;
             EXPECT_EQ(parsed->resourceClass, c.expected->resourceClass) << c.name;
+        }
+    }
+}
+
+TEST(PxiResourceName, PlacesAnInstrumentOnTheBusWhereItsNameDoes) {
+    using sim::PxiAddress;
+    struct AddressCase {
+        const char* name;
+        std::optional<PxiAddress> expected;
+    };
+    const AddressCase cases[] = {
+        {"PXI0::10::INSTR", PxiAddress{0, 10, 0}},
+        {"pxi3::10::2::instr", PxiAddress{3, 10, 2}},  // PXI[bus]::device::function
+        {"PXI::7", PxiAddress{0, 7, 0}},
+        {"PXI0::2-12.1::INSTR", PxiAddress{2, 12, 1}},  // PXI[board]::bus-device.function
+        {"PXI1::2-12", PxiAddress{2, 12, 0}},
+        {"PXI0::65535::INSTR", PxiAddress{0, 65535, 0}},
+        {"PXI0::65536::INSTR", std::nullopt},
+        {"PXI0::CHASSIS1::SLOT3", std::nullopt},
+        {"PXI0::MEMACC", std::nullopt},
+        {"PXI0::1::2::3::INSTR", std::nullopt},
+        {"PXI0::2-x::INSTR", std::nullopt},
+        {"PXI0::2.1-3::INSTR", std::nullopt},
+        {"PXI0::-3::INSTR", std::nullopt},
+        {"GPIB0::1::INSTR", std::nullopt},
+    };
+    for (const AddressCase& c : cases) {
+        const std::optional<PxiAddress> parsed = sim::ParsePxiAddress(c.name);
+        ASSERT_EQ(parsed.has_value(), c.expected.has_value()) << c.name;
+        if (parsed) {
+            EXPECT_EQ(std::make_tuple(parsed->bus, parsed->device, parsed->function),
+                      std::make_tuple(c.expected->bus, c.expected->device, c.expected->function))
+                << c.name;
         }
     }
 }

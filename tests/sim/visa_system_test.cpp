@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -641,6 +642,141 @@ TEST(VisaTrace, RecordsEveryCallAndPauseInOrderWithStatusAndVirtualTime) {
     visa.ClearTrace();
     EXPECT_TRUE(visa.Trace().empty());
     EXPECT_EQ(visa.NowMs(), late);
+}
+
+TEST_F(VisaSystemTest, MovesStepThroughTheRegistersOrStayAtOneAddress) {
+    const ViUInt16 halves[] = {0x3344, 0x1122, 0xBEEF, 0xCAFE};
+    ASSERT_EQ(visa.MoveOut(vi, VI_PXI_BAR0_SPACE, kReg, 4, 2, halves), VI_SUCCESS);
+    EXPECT_EQ(card->LastWritten(kReg), std::optional<uint32_t>(0x11223344));
+    EXPECT_EQ(card->LastWritten(kReg + 4), std::optional<uint32_t>(0xCAFEBEEF));
+    EXPECT_EQ(visa.Trace().back().call, Call::MoveOut);
+    EXPECT_EQ(visa.Trace().back().value, 4u);
+
+    ViUInt8 bytes[5] = {0, 0, 0, 0, 0xCC};
+    ASSERT_EQ(visa.MoveIn(vi, VI_PXI_BAR0_SPACE, kReg + 2, 4, 1, bytes), VI_SUCCESS);
+    EXPECT_EQ(std::vector<ViUInt8>(bytes, bytes + 5), (std::vector<ViUInt8>{0x22, 0x11, 0xEF, 0xBE, 0xCC}));
+    ViUInt64 wide[2] = {};
+    ASSERT_EQ(visa.MoveIn(vi, VI_PXI_BAR0_SPACE, kReg, 1, 8, wide), VI_SUCCESS);
+    EXPECT_EQ(wide[0], 0xCAFEBEEF11223344u);
+    EXPECT_EQ(wide[1], 0u);
+
+    // Without incrementing, every element is the one address.
+    ASSERT_EQ(visa.SetAttribute(vi, VI_ATTR_SRC_INCREMENT, 0), VI_SUCCESS);
+    ViUInt32 words[3] = {};
+    ASSERT_EQ(visa.MoveIn(vi, VI_PXI_BAR0_SPACE, kReg + 4, 3, 4, words), VI_SUCCESS);
+    EXPECT_EQ(std::vector<ViUInt32>(words, words + 3), std::vector<ViUInt32>(3, 0xCAFEBEEF));
+    ASSERT_EQ(visa.SetAttribute(vi, VI_ATTR_DEST_INCREMENT, 0), VI_SUCCESS);
+    const ViUInt32 sequence[] = {1, 2, 3};
+    ASSERT_EQ(visa.MoveOut(vi, VI_PXI_BAR0_SPACE, kReg + 8, 3, 4, sequence), VI_SUCCESS);
+    EXPECT_EQ(card->LastWritten(kReg + 8), std::optional<uint32_t>(3));
+    EXPECT_EQ(card->LastWritten(kReg + 12), std::nullopt);
+}
+
+TEST_F(VisaSystemTest, MovesAreRefusedWholeBeforeTheyTouchTheCard) {
+    ViUInt32 words[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+    // A fault on the third register fails the block, and none is written.
+    visa.FailAtOffset(kReg + 8, VI_ERROR_IO, 1);
+    EXPECT_EQ(visa.MoveOut(vi, VI_PXI_BAR0_SPACE, kReg, 4, 4, words), VI_ERROR_IO);
+    EXPECT_EQ(card->LastWritten(kReg), std::nullopt);
+    // Past the 4 GiB the card answers in, counted from the offset.
+    EXPECT_EQ(visa.MoveIn(vi, VI_PXI_BAR0_SPACE, 0xFFFFFFF8u, 3, 4, words), VI_ERROR_INV_LENGTH);
+    ViUInt32 top[2] = {};
+    EXPECT_EQ(visa.MoveIn(vi, VI_PXI_BAR0_SPACE, 0xFFFFFFF8u, 2, 4, top), VI_SUCCESS);
+    // A length that overflows when counted in bytes, even at one address.
+    ASSERT_EQ(visa.SetAttribute(vi, VI_ATTR_SRC_INCREMENT, 0), VI_SUCCESS);
+    EXPECT_EQ(visa.MoveIn(vi, VI_PXI_BAR0_SPACE, kReg, ViBusSize{1} << 31, 4, words), VI_ERROR_INV_LENGTH);
+    EXPECT_EQ(visa.MoveIn(vi, VI_PXI_BAR0_SPACE, kReg + 2, 2, 4, words), VI_ERROR_NSUP_ALIGN_OFFSET);
+    EXPECT_EQ(visa.MoveIn(vi, VI_PXI_BAR0_SPACE, kReg, 2, 4, nullptr), sim::kNullPointerStatus);
+    EXPECT_EQ(words[0], kUntouched);
+    // Nothing to move needs no buffer.
+    EXPECT_EQ(visa.MoveIn(vi, VI_PXI_BAR0_SPACE, kReg, 0, 4, nullptr), VI_SUCCESS);
+}
+
+TEST_F(VisaSystemTest, ALockKeepsOtherSessionsOffTheRegistersAndOutOfLockedOpens) {
+    ViSession other = 0;
+    ASSERT_EQ(visa.Open(rm, kResource, 0, 0, &other), VI_SUCCESS);
+    ASSERT_EQ(visa.Lock(vi, VI_EXCLUSIVE_LOCK, nullptr, nullptr), VI_SUCCESS);
+    ViUInt32 word = kUntouched;
+    EXPECT_EQ(visa.In32(other, VI_PXI_BAR0_SPACE, kReg, &word), VI_ERROR_RSRC_LOCKED);
+    EXPECT_EQ(visa.Out32(other, VI_PXI_BAR0_SPACE, kReg, 1), VI_ERROR_RSRC_LOCKED);
+    EXPECT_EQ(visa.MoveOut(other, VI_PXI_BAR0_SPACE, kReg, 1, 4, &word), VI_ERROR_RSRC_LOCKED);
+    EXPECT_EQ(card->LastWritten(kReg), std::nullopt);
+    EXPECT_EQ(word, kUntouched);
+    // The lock comes before the arguments, and only the card's sessions feel it.
+    EXPECT_EQ(visa.In32(other, VI_PXI_BAR0_SPACE + 1, kReg + 1, &word), VI_ERROR_RSRC_LOCKED);
+    EXPECT_EQ(visa.Out32(vi, VI_PXI_BAR0_SPACE, kReg, 2), VI_SUCCESS);
+    // Attributes stay readable: the lock state among them.
+    ViAccessMode state = 0;
+    ASSERT_EQ(visa.GetAttribute(other, VI_ATTR_RSRC_LOCK_STATE, &state), VI_SUCCESS);
+    EXPECT_EQ(state, VI_EXCLUSIVE_LOCK);
+
+    // An open that asks for the lock is refused without a session.
+    const size_t open = visa.OpenObjects();
+    ViSession refused = 0;
+    EXPECT_EQ(visa.Open(rm, kResource, VI_EXCLUSIVE_LOCK, 0, &refused), VI_ERROR_RSRC_LOCKED);
+    EXPECT_EQ(visa.Open(rm, kResource, VI_SHARED_LOCK | VI_LOAD_CONFIG, 0, &refused), VI_ERROR_RSRC_LOCKED);
+    EXPECT_EQ(visa.Open(rm, kResource, 8, 0, &refused), VI_ERROR_INV_ACC_MODE);
+    EXPECT_EQ(visa.OpenObjects(), open);
+    EXPECT_EQ(refused, 0u);
+
+    // Closing the holder frees the card; an open may then take a shared
+    // lock, with a key of its own.
+    ASSERT_EQ(visa.Close(vi), VI_SUCCESS);
+    ViSession sharer = 0;
+    ASSERT_EQ(visa.Open(rm, kResource, VI_SHARED_LOCK, 0, &sharer), VI_SUCCESS);
+    EXPECT_EQ(visa.In32(other, VI_PXI_BAR0_SPACE, kReg, &word), VI_ERROR_RSRC_LOCKED);
+    char key[256] = "";
+    EXPECT_EQ(visa.Lock(sharer, VI_SHARED_LOCK, nullptr, key), VI_SUCCESS_NESTED_SHARED);
+    ASSERT_NE(key[0], '\0');
+    EXPECT_EQ(visa.Lock(other, VI_SHARED_LOCK, key, nullptr), VI_SUCCESS);
+    EXPECT_EQ(visa.In32(other, VI_PXI_BAR0_SPACE, kReg, &word), VI_SUCCESS);
+    EXPECT_EQ(visa.Lock(rm, VI_SHARED_LOCK, key, nullptr), VI_ERROR_INV_OBJECT);
+}
+
+TEST_F(VisaSystemTest, SessionsDescribeTheirCardAndTheLibraryItself) {
+    char text[256];
+    const std::pair<ViAttr, std::string> texts[] = {{VI_ATTR_RSRC_NAME, kResource},
+                                                    {VI_ATTR_RSRC_CLASS, "INSTR"},
+                                                    {VI_ATTR_MANF_NAME, "Vorpel"},
+                                                    {VI_ATTR_RSRC_MANF_NAME, "Vorpel simulated card"}};
+    for (const auto& [attribute, expected] : texts) {
+        ASSERT_EQ(visa.GetAttribute(vi, attribute, text), VI_SUCCESS) << std::hex << attribute;
+        EXPECT_EQ(std::string(text), expected);
+    }
+    // Numbers in their own width: the word after a 16-bit value survives.
+    ViUInt16 halves[2] = {0xCCCC, 0xCCCC};
+    ASSERT_EQ(visa.GetAttribute(vi, VI_ATTR_PXI_DEV_NUM, halves), VI_SUCCESS);
+    EXPECT_EQ(halves[0], 10);
+    EXPECT_EQ(halves[1], 0xCCCC);
+    ASSERT_EQ(visa.GetAttribute(vi, VI_ATTR_SLOT, halves), VI_SUCCESS);
+    EXPECT_EQ(static_cast<ViInt16>(halves[0]), VI_UNKNOWN_SLOT);
+
+    // The resource manager tells of the library only.
+    ViVersion version = 0;
+    ASSERT_EQ(visa.GetAttribute(rm, VI_ATTR_RSRC_IMPL_VERSION, &version), VI_SUCCESS);
+    EXPECT_EQ(version, sim::kImplementationVersion);
+    EXPECT_EQ(visa.GetAttribute(rm, VI_ATTR_RSRC_NAME, text), VI_ERROR_NSUP_ATTR);
+    EXPECT_EQ(visa.SetAttribute(rm, VI_ATTR_RSRC_MANF_NAME, 0), VI_ERROR_ATTR_READONLY);
+
+    // What a session may set, and to what.
+    EXPECT_EQ(visa.SetAttribute(vi, VI_ATTR_RSRC_NAME, 0), VI_ERROR_ATTR_READONLY);
+    EXPECT_EQ(visa.SetAttribute(vi, VI_ATTR_SRC_INCREMENT, 2), VI_ERROR_NSUP_ATTR_STATE);
+    EXPECT_EQ(visa.SetAttribute(vi, VI_ATTR_DMA_ALLOW_EN, VI_TRUE), VI_SUCCESS);
+    ASSERT_EQ(visa.GetAttribute(vi, VI_ATTR_DMA_ALLOW_EN, halves), VI_SUCCESS);
+    EXPECT_EQ(halves[0], VI_TRUE);
+}
+
+TEST(VisaSystemNames, ACardNamedWithoutABusAddressHasNone) {
+    sim::VisaSystem visa;
+    visa.AddCard("PXI2::CHASSIS1::SLOT4::INSTR");
+    ViSession rm = 0;
+    ViSession vi = 0;
+    ASSERT_EQ(visa.OpenDefaultRM(&rm), VI_SUCCESS);
+    ASSERT_EQ(visa.Open(rm, "PXI2::CHASSIS1::SLOT4::INSTR", 0, 0, &vi), VI_SUCCESS);
+    ViUInt16 number = 0;
+    EXPECT_EQ(visa.GetAttribute(vi, VI_ATTR_PXI_DEV_NUM, &number), VI_ERROR_NSUP_ATTR);
+    ASSERT_EQ(visa.GetAttribute(vi, VI_ATTR_INTF_NUM, &number), VI_SUCCESS);
+    EXPECT_EQ(number, 2);
 }
 
 }  // namespace

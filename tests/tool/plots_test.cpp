@@ -70,6 +70,27 @@ TEST(PlotModelTest, LaysThePatternsOfThePlaybackOneAfterTheOther) {
     EXPECT_EQ(data.parts[1].repeat, 1);
 }
 
+TEST(PlotModelTest, APairReachesItsEndLevelAtTheTickItsClimbGetsThere) {
+    // A 5-tick ramp that fills its 5 ns clock with a sixth tick at its end
+    // level, then a 10-tick ramp whose end level lies a rounding away from
+    // where its climb ends.
+    const PlotData data = SegmentsFromPlaybackCsv(
+        "pattern,play_order,entry,start_tick,ticks,start_volts,end_volts,slope_volts_per_tick,marker,repeat\n"
+        "0,0,0,0,6,3,1.5,-0.3,0,1\n"
+        "0,0,1,6,10,1.5,4.5002,0.3,0,1\n");
+    ASSERT_TRUE(data.ok) << data.error;
+    ASSERT_EQ(data.segments.size(), 3u);
+    EXPECT_DOUBLE_EQ(data.segments[0].duration, 5 * 2.5e-9);
+    EXPECT_NEAR(data.segments[0].endVolts, 1.5, 1e-12);
+    EXPECT_DOUBLE_EQ(data.segments[1].start, 5 * 2.5e-9);
+    EXPECT_DOUBLE_EQ(data.segments[1].duration, 2.5e-9);
+    EXPECT_DOUBLE_EQ(data.segments[1].endVolts, 1.5);
+    EXPECT_DOUBLE_EQ(data.segments[2].start, 6 * 2.5e-9);
+    EXPECT_DOUBLE_EQ(data.segments[2].duration, 10 * 2.5e-9);
+    EXPECT_DOUBLE_EQ(data.segments[2].endVolts, 4.5002);
+    EXPECT_DOUBLE_EQ(data.parts[0].duration, 16 * 2.5e-9);
+}
+
 TEST(PlotModelTest, RefusesPlaybackItCannotRead) {
     for (const char* bad : {"header\n0,0,0\n", "header\n0,0,0,0,40,0,x,0,0,1\n", "header\n0,0,0,0,40,0,0,0,0,1,9\n",
                             "header\n0,0,0,0,40,0,0,0,0,1.5\n", "header\n0,0,0,0,40,0,0,0,0,-1\n",
@@ -113,7 +134,7 @@ TEST(SvgPlotTest, IsWellFormedWithOneLinePerSegmentAndMarkersShaded) {
     EXPECT_NE(svg.find("pulse &amp; ramp &lt;test&gt;"), std::string::npos);
     EXPECT_NE(svg.find(">2 V</text>"), std::string::npos);  // voltage axis labels
     EXPECT_NE(svg.find(">-1 V</text>"), std::string::npos);
-    EXPECT_NE(svg.find(">1 us</text>"), std::string::npos);   // time axis labels
+    EXPECT_NE(svg.find(">1 us</text>"), std::string::npos);              // time axis labels
     EXPECT_NE(svg.find(">volts &amp; more</text>"), std::string::npos);  // the level axis's name
 }
 
@@ -249,7 +270,7 @@ TEST(AxisTicksTest, StepsAreOneTwoOrFiveTimesAPowerOfTen) {
     };
     const Case cases[] = {
         {0.0, 1.0, 5, {0.0, 0.2, 0.4, 0.6, 0.8, 1.0}},
-        {-1.3, 2.9, 6, {-1.0, 0.0, 1.0, 2.0}},  // 0.7 a step rounds up to 1
+        {-1.3, 2.9, 6, {-1.0, 0.0, 1.0, 2.0}},              // 0.7 a step rounds up to 1
         {0.0, 2e-6, 8, {0.0, 0.5e-6, 1e-6, 1.5e-6, 2e-6}},  // 0.25 us a step rounds up to 0.5 us
         {1.0, 1.0, 5, {}},
         {0.0, 1.0 / 0.0, 5, {}},

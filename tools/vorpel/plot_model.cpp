@@ -23,6 +23,23 @@ bool Number(std::string_view field, double& value) {
 // A repeat count as the card holds it: a whole number that fits its field.
 bool WholeRepeat(double value) { return value >= 0.0 && value <= kMaxRepeat && value == std::floor(value); }
 
+// The straight pieces of one entry pair that starts at `start` seconds.
+// The card adds the slope once a tick and its last tick plays the end
+// level; a tick's level is reached at its end. So the pair climbs over all
+// its ticks, unless the climb reaches the end level a tick early (a ramp of
+// an odd number of ticks, which took a tick of the next pair to fill its
+// 5 ns clock): then it climbs one tick less and its last tick holds.
+void AppendPair(double start, double ticks, double startVolts, double endVolts, double slope, bool marker,
+                std::vector<PlotSegment>& segments) {
+    const double early = startVolts + slope * (ticks - 1.0);
+    const bool holds = ticks >= 2.0 && std::fabs(early - endVolts) < std::fabs(startVolts + slope * ticks - endVolts);
+    const double climb = holds ? ticks - 1.0 : ticks;
+    segments.push_back({start, climb * kTickSeconds, startVolts, holds ? early : endVolts, marker});
+    if (holds) {
+        segments.push_back({start + climb * kTickSeconds, kTickSeconds, early, endVolts, marker});
+    }
+}
+
 }  // namespace
 
 std::string LevelAxisLabel(double loadOhms) {
@@ -72,15 +89,10 @@ PlotData SegmentsFromPlaybackCsv(std::string_view csv) {
             patternStart = patternEnd;
             result.parts.push_back({patternStart, 0.0, static_cast<int64_t>(fields[9]), ""});
         }
-        PlotSegment segment;
-        segment.start = patternStart + fields[3] * kTickSeconds;
-        segment.duration = fields[4] * kTickSeconds;
-        segment.startVolts = fields[5];
-        segment.endVolts = fields[6];
-        segment.marker = fields[8] != 0.0;
-        patternEnd = std::fmax(patternEnd, segment.start + segment.duration);
+        const double start = patternStart + fields[3] * kTickSeconds;
+        AppendPair(start, fields[4], fields[5], fields[6], fields[7], fields[8] != 0.0, result.segments);
+        patternEnd = std::fmax(patternEnd, start + fields[4] * kTickSeconds);
         result.parts.back().duration = patternEnd - patternStart;
-        result.segments.push_back(segment);
     }
     result.ok = true;
     return result;

@@ -40,7 +40,9 @@ struct PlotData {
 };
 
 // The rows of vorpelsim_PlaybackCsv (header line first), one play of each
-// pattern in play order, one after the other (ticks of 2.5 ns).
+// pattern in play order, one after the other (ticks of 2.5 ns): a segment
+// per pair from its start level to where it reaches its end level, and a
+// one-tick segment after it where its last tick holds that level.
 PlotData SegmentsFromPlaybackCsv(std::string_view csv);
 
 // What the levels of a plot are: volts across the channel's load, or open
