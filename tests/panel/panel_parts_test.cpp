@@ -51,6 +51,34 @@ TEST(ApplyChange, RefusesWhatItCannotReadAndNamesTheField) {
     EXPECT_FALSE(ApplyChange({}, json::array()).ok);
 }
 
+// A bare number typed into a field is read in s or V; where that is far
+// outside anything the card takes, the refusal says which unit was meant,
+// as the tool's options do. A JSON number is in base units by definition.
+TEST(ApplyChange, SuggestsTheUnitABareTypedNumberLost) {
+    const struct {
+        json body;
+        const char* field;
+        const char* suggestion;  // empty: taken as given
+    } cases[] = {
+        {{{"width", "500"}}, "width", "did you mean 500ns, 500us or 500ms?"},
+        {{{"delay2", "700"}}, "delay2", "700ns"},
+        {{{"level", "2500"}}, "level", "did you mean 2500mV?"},
+        {{{"width", "500ns"}}, "", ""},
+        {{{"width", 500e-9}}, "", ""},
+        {{{"level", "2.5"}}, "", ""},
+    };
+    for (const auto& c : cases) {
+        const SettingsChange change = ApplyChange({}, c.body);
+        if (*c.suggestion == '\0') {
+            EXPECT_TRUE(change.ok) << c.body << ": " << change.error;
+            continue;
+        }
+        EXPECT_FALSE(change.ok) << c.body;
+        EXPECT_EQ(change.field, c.field) << c.body;
+        EXPECT_NE(change.error.find(c.suggestion), std::string::npos) << c.body << ": " << change.error;
+    }
+}
+
 TEST(CommitProgress, CountsTheEntriesWrittenToBothBanks) {
     const auto progress = CommitProgress(4);
     EXPECT_EQ(progress->Fraction(0.0), 0.0);

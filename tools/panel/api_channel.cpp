@@ -27,10 +27,15 @@ void Configure(PanelCore& core, const Request& request, Response& response) {
             // makes before its first upload: stored, built at the upload.
             const bool empty = o.change.settings.mode == OutputMode::Sequence && o.change.settings.sequence.empty();
             if (empty) {
+                // Nothing is built, so nothing is drawn: a plot of what
+                // went before would not be this channel's setting.
                 core.State().Update([&](PanelData& data) {
-                    data.channels[*channel].settings = o.change.settings;
-                    data.channels[*channel].built = false;
-                    data.channels[*channel].error.reset();
+                    ChannelView& view = data.channels[*channel];
+                    view.settings = o.change.settings;
+                    view.built = false;
+                    view.pending = view.state != RunState::Idle;
+                    view.playback = nullptr;
+                    view.error.reset();
                 });
             } else {
                 o.refusal = core.Adopt(vi, *channel, o.change.settings);

@@ -91,9 +91,12 @@ void ClearSequence(PanelCore& core, const Request& request, Response& response) 
             ChannelView& view = data.channels[*channel];
             view.handles.clear();
             view.settings.sequence.clear();
+            // An emptied sequence has nothing to draw, whatever the card
+            // still holds from its last commit.
             if (view.settings.mode == OutputMode::Sequence) {
                 view.built = false;
-                view.playback = view.state == RunState::Idle ? nlohmann::json(nullptr) : view.playback;
+                view.pending = view.state != RunState::Idle;
+                view.playback = nullptr;
             }
         });
     });

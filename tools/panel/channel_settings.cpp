@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "option_slip.h"
 #include "units.h"
 
 namespace vorpel::panel {
@@ -123,6 +124,14 @@ SettingsChange ApplyChange(const ChannelSettings& current, const json& body) {
             const tool::ParsedNumber parsed = ReadQuantity(value, field->quantity);
             if (!parsed.ok) {
                 return Refuse(change, name, name + " " + parsed.error);
+            }
+            // A JSON number is in base units by definition; only a typed
+            // text can have lost its unit.
+            if (value.is_string()) {
+                const std::string& text = value.get_ref<const std::string&>();
+                if (const std::string slip = tool::OptionSlip(name, text, field->quantity); !slip.empty()) {
+                    return Refuse(change, name, name + " " + tool::Quoted(text) + ": " + slip);
+                }
             }
             Slot(change.settings, *field) = parsed.value;
         } else if (name == "count") {

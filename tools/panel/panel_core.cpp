@@ -143,17 +143,20 @@ Refusal PanelCore::Adopt(ViSession vi, int channel, const ChannelSettings& setti
 }
 
 void PanelCore::UpdatePlayback(ViSession vi, int channel) {
-    const auto [settings, state, built] = state_.Read([channel](const PanelData& data, uint64_t) {
+    const auto [settings, state, built, pending] = state_.Read([channel](const PanelData& data, uint64_t) {
         const ChannelView& view = data.channels[channel];
-        return std::make_tuple(view.settings, view.state, view.built);
+        return std::make_tuple(view.settings, view.state, view.built, view.pending);
     });
+    const bool committed = state != RunState::Idle && !pending;
     nlohmann::json playback = nullptr;
-    // The simulated card says what it plays once something was committed.
-    if (simulated_ && state != RunState::Idle) {
+    // The simulated card says what it plays once something was committed;
+    // settings built since then are not on the card yet, so their plot is
+    // the driver's points, said to be not yet committed.
+    if (simulated_ && committed) {
         playback = SimulatedPlayback(options_.visaPath, options_.resource, channel, settings);
     }
     if (playback.is_null() && built) {
-        playback = BuiltPlayback(vi, channel, settings);
+        playback = BuiltPlayback(vi, channel, settings, committed);
     }
     state_.Update([&](PanelData& data) { data.channels[channel].playback = std::move(playback); });
 }

@@ -12,15 +12,24 @@ namespace {
 
 using nlohmann::json;
 
+// "0 V to 2.5 V, 500 ns wide": one pulse as a person sets it.
+std::string PulseText(const PulseShape& pulse) {
+    return tool::FormatVolts(pulse.base) + " to " + tool::FormatVolts(pulse.level) + ", " +
+           tool::FormatTime(pulse.width) + " wide";
+}
+
 std::string Title(const ChannelSettings& s, int channel) {
     std::string title = "Channel " + std::to_string(channel) + ": ";
     if (s.mode == OutputMode::Sequence) {
         title += std::to_string(s.sequence.size()) + " waveform(s) in sequence";
     } else {
-        title += tool::FormatVolts(s.primary.base) + " to " + tool::FormatVolts(s.primary.level) + ", " +
-                 tool::FormatTime(s.primary.width) + " wide, " + tool::FormatTime(s.period) + " period, " +
-                 std::to_string(s.count) + (s.count == 1 ? " pulse" : " pulses") +
-                 (s.mode == OutputMode::Double ? " (double)" : "");
+        // A double pulse names both, each with where it starts.
+        title += s.mode == OutputMode::Double
+                     ? "double pulse, " + PulseText(s.primary) + " at " + tool::FormatTime(s.primary.delay) + " and " +
+                           PulseText(s.additional) + " at " + tool::FormatTime(s.additional.delay)
+                     : PulseText(s.primary);
+        title += ", " + tool::FormatTime(s.period) + " period, " + std::to_string(s.count) +
+                 (s.count == 1 ? " pulse" : " pulses");
     }
     return title + ", into " + tool::FormatOhms(s.load);
 }
@@ -33,7 +42,7 @@ int Patterns(const ChannelSettings& settings) {
 
 }  // namespace
 
-json PlaybackJson(const std::vector<tool::PlotSegment>& segments, const std::string& source,
+json PlaybackJson(const std::vector<tool::PlotSegment>& segments, const std::string& source, bool committed,
                   const ChannelSettings& settings, int channel) {
     json t = json::array();
     json v = json::array();
@@ -62,6 +71,8 @@ json PlaybackJson(const std::vector<tool::PlotSegment>& segments, const std::str
         parts.push_back({{"name", ModeName(settings.mode)}, {"start", 0.0}, {"end", end}, {"repeats", settings.count}});
     }
     return {{"source", source},
+            {"committed", committed},
+            {"mode", ModeName(settings.mode)},
             {"load", settings.load},
             {"t", t},
             {"v", v},
@@ -82,10 +93,10 @@ json SimulatedPlayback(const std::string& visaPath, const std::string& resource,
     if (!played.ok) {
         return nullptr;
     }
-    return PlaybackJson(played.segments, "simulated", settings, channel);
+    return PlaybackJson(played.segments, "simulated", true, settings, channel);
 }
 
-json BuiltPlayback(ViSession vi, int channel, const ChannelSettings& settings) {
+json BuiltPlayback(ViSession vi, int channel, const ChannelSettings& settings, bool committed) {
     const std::string name = std::to_string(channel);
     auto waveform = std::make_unique<ArbLineWaveform>();
     std::vector<tool::PlotSegment> segments;
@@ -101,7 +112,7 @@ json BuiltPlayback(ViSession vi, int channel, const ChannelSettings& settings) {
             offset += points.back().time;
         }
     }
-    return PlaybackJson(segments, "built", settings, channel);
+    return PlaybackJson(segments, "built", committed, settings, channel);
 }
 
 int64_t BuiltEntries(ViSession vi, int channel, const ChannelSettings& settings) {

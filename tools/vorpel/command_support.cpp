@@ -8,38 +8,9 @@
 #include "commands.h"
 #include "console.h"
 #include "interrupt_watch.h"
+#include "option_slip.h"
 
 namespace vorpel::tool {
-
-namespace {
-
-struct OptionRange {
-    const char* name;  // the additional pulse's "width2" shares "width"'s
-    double least, most;
-};
-
-// What the card takes at all for an option, in seconds and volts (the
-// pulse timing model of include/vorpel.h): a bare number outside it is
-// taken for a unit left off.
-constexpr OptionRange kOptionRanges[] = {
-    {"delay", 0.0, 9.999},       {"width", 12.5e-9, 10.0}, {"lead", 10e-9, 0.4},
-    {"trail", 10e-9, 0.4},       {"period", 40e-9, 10.0},  {"switch-delay", 0.0, 10.0},
-    {"switch-width", 0.0, 10.0}, {"base", -40.0, 40.0},    {"level", -40.0, 40.0},
-};
-
-const OptionRange* RangeOf(std::string name) {
-    if (!name.empty() && name.back() == '2') {
-        name.pop_back();
-    }
-    for (const OptionRange& range : kOptionRanges) {
-        if (name == range.name) {
-            return &range;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 bool QuantityOption(const ParsedArgs& args, const char* name, Quantity quantity, double fallback, double& value) {
     const std::string* text = args.Value(name);
@@ -52,11 +23,9 @@ bool QuantityOption(const ParsedArgs& args, const char* name, Quantity quantity,
         std::fprintf(Out(), "error: --%s %s\n", name, parsed.error.c_str());
         return false;
     }
-    if (const OptionRange* range = RangeOf(name)) {
-        if (const std::string slip = BareNumberSlip(*text, quantity, range->least, range->most); !slip.empty()) {
-            std::fprintf(Out(), "error: --%s %s: %s\n", name, Echoed(*text).c_str(), slip.c_str());
-            return false;
-        }
+    if (const std::string slip = OptionSlip(name, *text, quantity); !slip.empty()) {
+        std::fprintf(Out(), "error: --%s %s: %s\n", name, Echoed(*text).c_str(), slip.c_str());
+        return false;
     }
     value = parsed.value;
     return true;

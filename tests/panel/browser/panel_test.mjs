@@ -3,7 +3,8 @@
 // commits and runs it, and reads back what the page shows: the plot's top
 // level, the run state going to running and back to done, and the
 // library's refusal of a pulse too narrow for its edges next to the width
-// field; then where the token goes (token_flow.mjs). Then the panel is
+// field; what the page shows agreeing with what it says (panel_views.mjs);
+// then where the token goes (token_flow.mjs). Then the panel is
 // stopped as a terminal stops it, with SIGTERM.
 //
 // node panel_test.mjs --screenshot OUT.png -- PANEL COMMAND LINE...
@@ -12,6 +13,7 @@ import { mkdirSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { parseArgs, startPanel, launchBrowser, openPage, waitForState, commitAndWaitForPlot } from './panel_driver.mjs';
 import { checkTokenFlow } from './token_flow.mjs';
+import { checkViews } from './panel_views.mjs';
 
 // A watchdog for a hang, not a measure of speed.
 const WATCHDOG_MS = 150_000;
@@ -112,6 +114,8 @@ async function main() {
   // Refused, so the card still plays the 2.5 V pulse.
   const after = await topLevel(page);
   check(Math.abs(after - 2.5) <= LEVEL_TOLERANCE_V, `after the refusal the plot tops at ${after} V`);
+
+  for (const line of await checkViews(page)) console.log(`views: ${line}`);
 
   mkdirSync(dirname(screenshot), { recursive: true });
   await page.screenshot({ path: screenshot });

@@ -31,11 +31,11 @@ function takeToken() {
 const token = takeToken();
 
 // What a failed request becomes: the library's refusal when the server
-// sent one, otherwise the HTTP status in words.
+// sent one, otherwise the panel's own words.
 export class ApiError extends Error {
   constructor(httpStatus, body) {
     const e = (body && body.error) || {};
-    super(e.text || e.http || `HTTP ${httpStatus}`);
+    super(e.text || e.http || 'The panel could not do this.');
     this.httpStatus = httpStatus;
     this.status = Number.isInteger(e.status) ? e.status : null;
     this.text = e.text || null;

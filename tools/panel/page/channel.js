@@ -3,9 +3,9 @@
 // server takes them; a refused request shows next to the field it names.
 import { api, ApiError } from './api.js';
 import { PULSE_FIELDS, SECOND_PULSE_FIELDS, COMMON_FIELDS, fieldsOfMode, UNIT_OF, HINT_OF } from './fields.js';
-import { drawPlot } from './plot.js';
+import { drawPlot, sourceLabel } from './plot.js';
 import { formatInput, formatEng } from './units.js';
-import { showError, hideError, renderJob, jobFailure } from './feedback.js';
+import { showError, hideError, renderJob, renderBusy, jobFailure } from './feedback.js';
 
 const MODES = ['pulse', 'double', 'sequence'];
 
@@ -203,11 +203,11 @@ export class ChannelView {
     }
   }
 
+  // Every button here asks the card's thread, which a long job holds; the
+  // note beside them names that job.
   updateButtons() {
     const held = this.busy || this.jobRunning;
-    for (const b of ['build', 'commit', 'run', 'add', 'clear']) this.parts[b].disabled = held;
-    // Stop always answers, so a person can stop a channel whatever runs.
-    this.parts.stop.disabled = this.busy;
+    for (const b of ['build', 'commit', 'run', 'stop', 'add', 'clear']) this.parts[b].disabled = held;
   }
 
   // ------------------------------------------------------------ from state
@@ -265,7 +265,7 @@ export class ChannelView {
     this.parts.pending.hidden = !(channel.pending && state !== 'idle');
     this.fill(channel.settings);
     const mine = job && job.channel === this.n && job.kind === 'commit' ? job : null;
-    this.jobRunning = !!(mine && !mine.done);
+    this.jobRunning = renderBusy(this.parts.busy, job);
     renderJob(this.parts.job, this.parts.progress, this.parts['job-text'], mine, 'Commit');
     if (mine && mine.done && mine.status && mine.id !== this.reportedJob) {
       this.reportedJob = mine.id;
@@ -273,13 +273,25 @@ export class ChannelView {
     }
     this.updateButtons();
     if (this.pendingCommit && mine && mine.id === this.pendingCommit.id && mine.done) this.pendingCommit.done = true;
-    // The card plays something new after a commit; a real card's plot is
-    // the built waveform, new after a build.
-    const key = JSON.stringify([channel.settings, channel.built, state === 'idle', mine && mine.done ? mine.id : null]);
+    // A new curve after a build, a commit, a stop or an emptied sequence.
+    this.channel = channel;
+    const key = JSON.stringify([channel.settings, channel.built, channel.pending, state === 'idle', mine && mine.done ? mine.id : null]);
     if (key !== this.plotKey) {
       this.plotKey = key;
       this.refreshPlot();
     }
+  }
+
+  // The plot again at the pane's new width.
+  redraw() {
+    if (this.shown) this.draw(...this.shown);
+  }
+
+  draw(playback, problem) {
+    this.shown = [playback, problem];
+    const said = nothingToDraw(this.channel, problem);
+    const top = drawPlot(this.parts.plot, said ? null : playback, said || undefined);
+    this.parts.caption.textContent = said || caption(playback, problem, top);
   }
 
   async refreshPlot() {
@@ -289,18 +301,17 @@ export class ChannelView {
     let playback = null;
     let problem = null;
     try {
-      playback = await api.playback(this.n);
+      // An emptied sequence has no playback to ask for.
+      if (!nothingToDraw(this.channel, null)) playback = await api.playback(this.n);
     } catch (err) {
       problem = err;
     }
     if (asked !== this.plotAsked) return; // a newer request answers instead
     // Only a sequence has waveforms to bound and name.
-    const sequence = this.mode() === 'sequence';
-    if (playback && !sequence) playback = { ...playback, segments: [] };
-    const top = drawPlot(this.parts.plot, playback);
+    if (playback && playback.mode !== 'sequence') playback = { ...playback, segments: [] };
+    this.draw(playback, problem);
     this.plotSerial += 1;
     this.parts.plot.dataset.serial = String(this.plotSerial);
-    this.parts.caption.textContent = caption(playback, problem, top);
     if (commit && commit === this.pendingCommit) {
       // For whoever measures the panel: from the Commit click to the plot
       // of what the commit downloaded.
@@ -310,6 +321,20 @@ export class ChannelView {
   }
 }
 
+// What the plot says instead of a curve, or null when it has one to draw:
+// an emptied sequence says so rather than keep an old curve.
+function nothingToDraw(channel, problem) {
+  const settings = (channel && channel.settings) || {};
+  if (settings.mode === 'sequence' && (settings.sequence || []).length === 0) {
+    const held = channel.state && channel.state !== 'idle' ? ' (the card keeps what was last committed until the next commit)' : '';
+    return `The sequence is empty: nothing to draw${held}. Add CSV files to build one.`;
+  }
+  if (problem && !problem.status && channel && !channel.built) return 'Nothing built yet: set the output, then Build or Commit.';
+  return null;
+}
+
+// Describes the curve drawn, from the same playback: its title is made from
+// the settings the curve was built from.
 function caption(playback, problem, top) {
   if (problem) return problem.status ? `No playback: ${problem.text || problem.message}` : 'No playback yet.';
   if (!playback || !playback.t || playback.t.length === 0) return 'No playback yet.';
@@ -323,6 +348,6 @@ function caption(playback, problem, top) {
     parts.push(`${playback.count} ${playback.count === 1 ? 'pulse' : 'pulses'} per run (one period drawn)`);
   }
   parts.push(`top level ${formatEng(top, 'voltage')}`);
-  parts.push(playback.source === 'built' ? 'as built by the driver' : 'as the simulated card plays it');
+  parts.push(sourceLabel(playback) === 'played by the card' ? 'as the simulated card plays it' : sourceLabel(playback));
   return parts.join(' · ');
 }

@@ -9,15 +9,12 @@ export function showError(node, err) {
   const lines = [];
   const head = document.createElement('span');
   head.className = 'error-head';
+  // The library's status stays: it is what its documentation and the
+  // tool's "explain" look up. The web's own numbers mean nothing here.
   if (err.status !== null && err.status !== undefined && err.status !== 0) {
     const code = document.createElement('strong');
     code.className = 'error-status';
     code.textContent = String(err.status);
-    head.append(code, ' ');
-  } else if (err.httpStatus) {
-    const code = document.createElement('strong');
-    code.className = 'error-status';
-    code.textContent = `HTTP ${err.httpStatus}`;
     head.append(code, ' ');
   }
   head.append(err.text || explainHttp(err));
@@ -38,15 +35,32 @@ export function hideError(node) {
   node.replaceChildren();
 }
 
-// What a bare HTTP refusal means for the person at the page.
+// What a refusal without the panel's words means for the person at the page.
+const PLAIN_WORDS = {
+  401: 'The panel did not accept this page\'s token: open the address the panel printed.',
+  403: 'The panel refused a request from this page.',
+  409: 'The card is busy with another job; wait until it ends.',
+  413: 'The file is larger than the panel takes.',
+};
+
 function explainHttp(err) {
-  switch (err.httpStatus) {
-    case 401: return 'The panel did not accept this page\'s token: open the address the panel printed.';
-    case 403: return 'The panel refused a request from this page.';
-    case 409: return 'The card is busy with another job; wait until it ends.';
-    case 413: return 'The file is larger than the card takes.';
-    default: return err.message || 'The request failed.';
-  }
+  return PLAIN_WORDS[err.httpStatus] || 'The panel could not do this.';
+}
+
+// "Firmware update", "Commit of channel 1": a job as a person calls it.
+export function jobName(job) {
+  const of = Number.isInteger(job.channel) && job.channel >= 0 ? ` of channel ${job.channel}` : '';
+  const kinds = { commit: 'Commit', selfcal: 'Self-calibration', update: 'Firmware update' };
+  return `${kinds[job.kind] || 'A long job'}${of}`;
+}
+
+// Shows beside held buttons which running job holds them; hides it when
+// none runs.
+export function renderBusy(note, job) {
+  const running = !!(job && !job.done);
+  note.hidden = !running;
+  note.textContent = running ? `Waiting: ${jobName(job).toLowerCase()} is using the card.` : '';
+  return running;
 }
 
 // How long a job that ended well still shows "done".

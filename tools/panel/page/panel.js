@@ -3,7 +3,7 @@
 // same card whoever changed it.
 import { api, ApiError } from './api.js';
 import { ChannelView } from './channel.js';
-import { showError, hideError, renderJob, jobFailure } from './feedback.js';
+import { showError, hideError, renderJob, renderBusy, jobName, jobFailure } from './feedback.js';
 import { trimNumber } from './units.js';
 
 const POLL_MS = 300; // 3 times a second while the tab is seen
@@ -104,8 +104,11 @@ function renderCardJobs(job) {
   const update = job && job.kind === 'update' ? job : null;
   renderJob($('selfcal-job'), $('selfcal-progress'), $('selfcal-job-text'), selfcal, selfcal ? `Self-calibration of channel ${selfcal.channel}` : '');
   renderJob($('update-job'), $('update-progress'), $('update-job-text'), update, 'Firmware update');
-  const running = !!(job && !job.done);
-  for (const id of ['ch0-selfcal', 'ch1-selfcal', 'update-start']) $(id).disabled = running;
+  // The job in the header, in view wherever the page is scrolled.
+  renderJob($('job-banner'), $('job-banner-progress'), $('job-banner-text'), job, job ? jobName(job) : '');
+  let running = false;
+  for (const note of ['faults-busy', 'selfcal-busy', 'update-busy']) running = renderBusy($(note), job);
+  for (const id of ['faults-clear', 'ch0-selfcal', 'ch1-selfcal', 'update-start']) $(id).disabled = running;
   if (job && job.done && job.status && !reported.has(job.id) && (selfcal || update)) {
     reported.add(job.id);
     showError($(selfcal ? 'selfcal-error' : 'update-error'), jobFailure(job));
@@ -145,6 +148,7 @@ function start() {
   channels = [0, 1].map((n) => new ChannelView(n, holder, () => pollSoon()));
   wireCard();
   document.addEventListener('visibilitychange', () => pollSoon());
+  window.addEventListener('resize', () => channels.forEach((view) => view.redraw()));
   poll();
 }
 

@@ -3,12 +3,15 @@
 // is on shaded, sequence waveforms bounded and named, axes in engineering
 // units. Levels come from the server already at the load; nothing here
 // rescales them.
-import { formatEng, niceTicks, prefixFor } from './units.js';
+import { formatEng, niceTicks, niceStep, prefixFor } from './units.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
-const W = 600;
-const H = 250;
-const M = { left: 54, right: 14, top: 26, bottom: 40 };
+// The plot is drawn in screen pixels (its width as laid out), so the
+// stylesheet's font sizes are the sizes a person reads.
+const FALLBACK_W = 600;
+const H = 300;
+const M = { left: 58, right: 14, top: 28, bottom: 44 };
+const V_TICKS = 5;
 
 function el(name, attrs = {}, text) {
   const node = document.createElementNS(SVG, name);
@@ -41,18 +44,27 @@ function levelAxisLabel(prefix, load) {
 const lowest = (a) => a.reduce((m, x) => (x < m ? x : m), Infinity);
 const highest = (a) => a.reduce((m, x) => (x > m ? x : m), -Infinity);
 
+// Whose curve this is: what the card holds, or what the driver built and
+// the card has not been given yet.
+export function sourceLabel(playback) {
+  if (playback.committed === false) return 'built, not yet committed';
+  return playback.source === 'built' ? 'built and committed' : 'played by the card';
+}
+
 // Replaces the content of `svg` (an <svg> element) with the plot of
 // `playback`; returns the highest level in volts, or null without points.
-export function drawPlot(svg, playback) {
+// `empty` is what to say when there is nothing to draw.
+export function drawPlot(svg, playback, empty = 'Nothing built yet: set the output, then Build or Commit.') {
   svg.replaceChildren();
+  const W = Math.round(svg.clientWidth) || FALLBACK_W;
   svg.setAttribute('viewBox', `0 0 ${W} ${H}`);
   const t = (playback && playback.t) || [];
   const v = (playback && playback.v) || [];
   const marker = (playback && playback.marker) || [];
   if (t.length === 0) {
-    svg.append(el('text', { x: W / 2, y: H / 2, class: 'plot-empty', 'text-anchor': 'middle' }, 'Nothing built yet: set the output, then Build or Commit.'));
+    svg.append(el('text', { x: W / 2, y: H / 2, class: 'plot-empty', 'text-anchor': 'middle' }, empty));
     svg.removeAttribute('data-top-level');
-    svg.setAttribute('aria-label', 'No waveform yet');
+    svg.setAttribute('aria-label', empty);
     return null;
   }
   const t0 = lowest(t);
@@ -60,8 +72,13 @@ export function drawPlot(svg, playback) {
   const top = highest(v);
   const bottom = lowest(v);
   const pad = Math.max(0.1 * (Math.max(top, 0) - Math.min(bottom, 0)), 0.05);
-  const v0 = Math.min(bottom, 0) - pad;
-  const v1 = Math.max(top, 0) + pad;
+  // A side of 0 V the curve reaches ends on a tick, so each such side is
+  // labelled however short it is.
+  let v0 = Math.min(bottom, 0) - pad;
+  let v1 = Math.max(top, 0) + pad;
+  const step = niceStep(v0, v1, V_TICKS);
+  if (bottom < 0) v0 = Math.min(v0, step * Math.floor(bottom / step));
+  if (top > 0) v1 = Math.max(v1, step * Math.ceil(top / step));
   const x = (s) => M.left + ((s - t0) / (t1 - t0)) * (W - M.left - M.right);
   const y = (volts) => H - M.bottom - ((volts - v0) / (v1 - v0)) * (H - M.top - M.bottom);
 
@@ -71,16 +88,16 @@ export function drawPlot(svg, playback) {
   const grid = el('g', { class: 'plot-grid' });
   for (const tick of niceTicks(t0, t1, 7)) {
     grid.append(el('line', { x1: x(tick), x2: x(tick), y1: M.top, y2: H - M.bottom }));
-    grid.append(el('text', { x: x(tick), y: H - M.bottom + 14, 'text-anchor': 'middle' }, String(+(tick / tp.scale).toPrecision(6))));
+    grid.append(el('text', { x: x(tick), y: H - M.bottom + 16, 'text-anchor': 'middle' }, String(+(tick / tp.scale).toPrecision(6))));
   }
-  for (const tick of niceTicks(v0, v1, 5)) {
+  for (const tick of niceTicks(v0, v1, V_TICKS, step)) {
     grid.append(el('line', { x1: M.left, x2: W - M.right, y1: y(tick), y2: y(tick) }));
     grid.append(el('text', { x: M.left - 5, y: y(tick) + 4, 'text-anchor': 'end' }, String(+(tick / vp.scale).toPrecision(6))));
   }
   svg.append(grid);
-  svg.append(el('text', { x: (M.left + W - M.right) / 2, y: H - 6, 'text-anchor': 'middle', class: 'plot-axis' }, `time (${tp.sym}s)`));
+  svg.append(el('text', { x: (M.left + W - M.right) / 2, y: H - 8, 'text-anchor': 'middle', class: 'plot-axis' }, `time (${tp.sym}s)`));
   svg.append(
-    el('text', { x: 12, y: (M.top + H - M.bottom) / 2, 'text-anchor': 'middle', class: 'plot-axis', transform: `rotate(-90 12 ${(M.top + H - M.bottom) / 2})` },
+    el('text', { x: 14, y: (M.top + H - M.bottom) / 2, 'text-anchor': 'middle', class: 'plot-axis', transform: `rotate(-90 14 ${(M.top + H - M.bottom) / 2})` },
       levelAxisLabel(vp.sym, playback.load)),
   );
 
@@ -108,15 +125,15 @@ export function drawPlot(svg, playback) {
   svg.append(el('polyline', { class: 'plot-line', points }));
 
   // Legend: the trace, and the marker only where there is one.
-  const legend = el('g', { class: 'plot-legend', transform: `translate(${M.left + 4} 12)` });
+  const legend = el('g', { class: 'plot-legend', transform: `translate(${M.left + 4} 14)` });
   legend.append(el('line', { class: 'plot-line', x1: 0, x2: 16, y1: -4, y2: -4 }));
-  legend.append(el('text', { x: 20, y: 0 }, playback.source === 'built' ? 'built waveform' : 'played by the card'));
+  legend.append(el('text', { x: 20, y: 0, class: 'plot-source' }, sourceLabel(playback)));
   if (markerChanges) {
-    legend.append(el('rect', { class: 'plot-marker-swatch', x: 130, y: -10, width: 12, height: 10 }));
-    legend.append(el('text', { x: 146, y: 0 }, 'shaded: pulse-switch output at 1 (0 outside)'));
+    legend.append(el('rect', { class: 'plot-marker-swatch', x: 190, y: -10, width: 12, height: 10 }));
+    legend.append(el('text', { x: 206, y: 0 }, 'shaded: pulse-switch output at 1'));
   } else if (marker.length > 0) {
     const level = marker[0] ? 1 : 0;
-    legend.append(el('text', { x: 130, y: 0, class: 'plot-marker-note' }, `pulse-switch output at ${level} throughout`));
+    legend.append(el('text', { x: 190, y: 0, class: 'plot-marker-note' }, `pulse-switch output at ${level} throughout`));
   }
   svg.append(legend);
 

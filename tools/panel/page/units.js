@@ -66,13 +66,19 @@ export function formatDuration(seconds) {
   return `${Math.floor(s / 3600)} h ${String(Math.floor((s % 3600) / 60)).padStart(2, '0')} min`;
 }
 
-// Evenly spaced round values (1, 2 or 5 times a power of ten) across
-// [low, high], about `wanted` of them.
-export function niceTicks(low, high, wanted) {
-  if (!(high > low) || !Number.isFinite(low) || !Number.isFinite(high)) return [low];
+// The round step (1, 2 or 5 times a power of ten) that puts about
+// `wanted` ticks across [low, high].
+export function niceStep(low, high, wanted) {
+  if (!(high > low) || !Number.isFinite(low) || !Number.isFinite(high)) return 1;
   const rough = (high - low) / Math.max(1, wanted);
   const power = Math.pow(10, Math.floor(Math.log10(rough)));
-  const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= rough * (1 - 1e-9));
+  return [1, 2, 5, 10].map((m) => m * power).find((s) => s >= rough * (1 - 1e-9));
+}
+
+// Evenly spaced round values across [low, high], about `wanted` of them,
+// or `step` apart when given.
+export function niceTicks(low, high, wanted, step = niceStep(low, high, wanted)) {
+  if (!(high > low) || !Number.isFinite(low) || !Number.isFinite(high)) return [low];
   const ticks = [];
   for (let k = Math.ceil(low / step - 1e-9); k * step <= high + step * 1e-9; k++) {
     ticks.push(Math.abs(k) < 1e-9 ? 0 : k * step);
