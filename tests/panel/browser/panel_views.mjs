@@ -136,5 +136,8 @@ export async function checkViews(page) {
   await page.click('#ch1-clear');
   await page.waitForFunction(() => /sequence is empty/.test(document.getElementById('ch1-caption').textContent));
   check((await page.$$('#ch1-plot polyline')).length === 0, 'the emptied sequence still draws a curve');
+  // Back to a pulse, for the checks that follow.
+  await page.check('#ch1-mode-pulse');
+  await buildAndWaitForPlot(page, 1);
   return seen;
 }

@@ -9,7 +9,7 @@ const SVG = 'http://www.w3.org/2000/svg';
 // The plot is drawn in screen pixels (its width as laid out), so the
 // stylesheet's font sizes are the sizes a person reads.
 const FALLBACK_W = 600;
-const H = 300;
+const FALLBACK_H = 300;
 const M = { left: 58, right: 14, top: 28, bottom: 44 };
 const V_TICKS = 5;
 
@@ -56,7 +56,8 @@ export function sourceLabel(playback) {
 // `empty` is what to say when there is nothing to draw.
 export function drawPlot(svg, playback, empty = 'Nothing built yet: set the output, then Build or Commit.') {
   svg.replaceChildren();
-  const W = Math.round(svg.clientWidth) || FALLBACK_W;
+  const W = svg.clientWidth || FALLBACK_W;
+  const H = svg.clientHeight || FALLBACK_H;
   svg.setAttribute('viewBox', `0 0 ${W} ${H}`);
   const t = (playback && playback.t) || [];
   const v = (playback && playback.v) || [];
