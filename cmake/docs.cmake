@@ -10,9 +10,12 @@ endif()
 
 set(VORPEL_DOCS_DIR "${PROJECT_BINARY_DIR}/docs")
 configure_file("${PROJECT_SOURCE_DIR}/docs/Doxyfile.in" "${VORPEL_DOCS_DIR}/Doxyfile" @ONLY)
+# A fresh directory each time, so no page of an earlier layout lingers.
 add_custom_command(OUTPUT "${VORPEL_DOCS_DIR}/html/index.html"
+                   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${VORPEL_DOCS_DIR}/html"
                    COMMAND "${DOXYGEN_EXECUTABLE}" "${VORPEL_DOCS_DIR}/Doxyfile"
                    DEPENDS "${PROJECT_SOURCE_DIR}/include/vorpel.h" "${PROJECT_SOURCE_DIR}/docs/header_filter.awk"
+                           "${PROJECT_SOURCE_DIR}/docs/groups.dox" "${PROJECT_SOURCE_DIR}/docs/DoxygenLayout.xml"
                            "${VORPEL_DOCS_DIR}/Doxyfile"
                    WORKING_DIRECTORY "${VORPEL_DOCS_DIR}"
                    COMMENT "HTML reference of vorpel.h: ${VORPEL_DOCS_DIR}/html/index.html"

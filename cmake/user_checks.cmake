@@ -82,3 +82,20 @@ add_test(NAME subdirectory_of_another_project
          COMMAND ${CMAKE_COMMAND} "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
                  "-DWORK_DIR=${PROJECT_BINARY_DIR}/subdirectory-check" "-DGENERATOR=${CMAKE_GENERATOR}"
                  -P "${PROJECT_SOURCE_DIR}/cmake/subdirectory_check.cmake")
+
+# ---- the HTML reference: Doxygen builds it from the header without a
+# warning, with the main page's headings, one page per group of functions,
+# the functions named in the text as links, and the search. Not repeated in a
+# sanitizer build, which changes nothing of it.
+if(NOT VORPEL_SANITIZE AND NOT VORPEL_SANITIZE_THREAD)
+  if(TARGET docs)
+    add_test(NAME html_reference COMMAND "${VORPEL_PYTHON}" "${PROJECT_SOURCE_DIR}/tests/docs/reference_test.py")
+    set_tests_properties(html_reference PROPERTIES
+                         LABELS docs TIMEOUT 300
+                         ENVIRONMENT "VORPEL_DOXYGEN=${DOXYGEN_EXECUTABLE};VORPEL_DOXYFILE=${VORPEL_DOCS_DIR}/Doxyfile;VORPEL_HEADER=${PROJECT_SOURCE_DIR}/include/vorpel.h")
+  else()
+    add_test(NAME html_reference COMMAND ${CMAKE_COMMAND} -E echo
+                                         "html reference check skipped: doxygen not found (Debian package doxygen)")
+    set_tests_properties(html_reference PROPERTIES LABELS docs SKIP_REGULAR_EXPRESSION "html reference check skipped")
+  endif()
+endif()

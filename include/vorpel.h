@@ -920,6 +920,9 @@ VORPEL_API ViStatus VORPEL_CALL Vorpel_SelfCalibration(ViSession vi, ViConstStri
 /* Writes nothing: checks the handle and returns 0. */
 VORPEL_API ViStatus VORPEL_CALL Vorpel_SetDeviceInfoToFlash(ViSession vi, ViInt32 info1, ViInt32 info2, ViInt32 info3,
                                                             ViInt32 info4, ViInt32 info5, ViReal64 info6);
+
+/* ========================================================= firmware update */
+
 /* Reprograms the card's configuration flash from the image file at
  * imagePath (raw bytes, written unchanged from flash address 0x900000): first
  * erases the whole 10 MiB update region (about 4 minutes), then programs
