@@ -13,9 +13,10 @@ file(WRITE "${PROJECT_BINARY_DIR}/python/_installed.py"
      "import os\n\n"
      "LIBRARY_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "
      "\"${python_package_to_libdir}\"))\n")
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/python/vorpel" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}"
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/python/vorpel" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}" COMPONENT python
         PATTERN "__pycache__" EXCLUDE)
-install(FILES "${PROJECT_BINARY_DIR}/python/_installed.py" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}/vorpel")
+install(FILES "${PROJECT_BINARY_DIR}/python/_installed.py" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}/vorpel"
+        COMPONENT python)
 
 # The package's tests with the system interpreter, against the library just
 # built: under pytest where the interpreter has it, otherwise under the
