@@ -5,6 +5,7 @@
 set(VORPEL_PYTHON "/usr/bin/python3" CACHE FILEPATH "The interpreter the Python package is tested with")
 set(VORPEL_PYTHON_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/python3/dist-packages"
     CACHE STRING "Where cmake --install puts the Python package, relative to the prefix")
+include("${PROJECT_SOURCE_DIR}/cmake/python_wheel.cmake")
 
 file(RELATIVE_PATH python_package_to_libdir "${CMAKE_INSTALL_PREFIX}/${VORPEL_PYTHON_INSTALL_DIR}/vorpel"
      "${CMAKE_INSTALL_FULL_LIBDIR}")
@@ -35,7 +36,8 @@ if(VORPEL_BUILD_TESTS AND NOT VORPEL_SANITIZE)
   endif()
   add_test(NAME python_package
            COMMAND "${VORPEL_PYTHON}" ${python_test_runner} "${PROJECT_SOURCE_DIR}/python/tests")
+  # VORPEL_WHEEL: the wheel's tests install it into a virtual environment.
   set_tests_properties(python_package PROPERTIES
                        LABELS python TIMEOUT 600 WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-                       ENVIRONMENT "VORPEL_LIBRARY=$<TARGET_FILE:vorpel>;VORPEL_SIMCARD_LIBRARY=$<TARGET_FILE:vorpel-simcard>;VORPEL_SIM_STATE=;PYTHONDONTWRITEBYTECODE=1;VORPEL_BUILD_DIR=${PROJECT_BINARY_DIR};VORPEL_CMAKE=${CMAKE_COMMAND}")
+                       ENVIRONMENT "VORPEL_LIBRARY=$<TARGET_FILE:vorpel>;VORPEL_SIMCARD_LIBRARY=$<TARGET_FILE:vorpel-simcard>;VORPEL_SIM_STATE=;PYTHONDONTWRITEBYTECODE=1;VORPEL_BUILD_DIR=${PROJECT_BINARY_DIR};VORPEL_CMAKE=${CMAKE_COMMAND};VORPEL_WHEEL=${VORPEL_WHEEL}")
 endif()

@@ -6,8 +6,9 @@ and exits 1 when anything is; 2 for a package the table does not know.
 
     check_contents.py TABLE VERSION PACKAGE...
 
-A PACKAGE is a .deb file (listed with dpkg-deb) or a .zip file.
+A PACKAGE is a .deb file (listed with dpkg-deb), or a .zip or .whl file.
 """
+import fnmatch
 import re
 import subprocess
 import sys
@@ -63,7 +64,7 @@ def deb_listing(deb):
 
 
 def zip_listing(archive):
-    """The ZIP's file name and {path: None} of its files."""
+    """The ZIP's (or wheel's) file name and {path: None} of its files."""
     with zipfile.ZipFile(archive) as opened:
         return archive.rsplit("/", 1)[-1], {name: None for name in opened.namelist() if not name.endswith("/")}
 
@@ -93,11 +94,13 @@ def main(arguments):
     table = read_table(table_path, version)
     problems = []
     for package_file in packages:
-        name, entries = zip_listing(package_file) if package_file.endswith(".zip") else deb_listing(package_file)
-        if name not in table:
-            print("%s: %s is not in %s" % (package_file, name, table_path))
+        listing = deb_listing if package_file.endswith(".deb") else zip_listing
+        name, entries = listing(package_file)
+        keys = [key for key in table if fnmatch.fnmatchcase(name, key)]
+        if len(keys) != 1:
+            print("%s: %s is not in %s once" % (package_file, name, table_path))
             return 2
-        found = check(name, entries, table[name])
+        found = check(name, entries, table[keys[0]])
         problems += found
         print("%s: %d files and links, %s" % (name, len(entries), "as listed" if not found else "NOT as listed"))
     for problem in problems:
