@@ -4,8 +4,9 @@
 #                  (examples/pulse.c) built against each of its import
 #                  libraries imports only names its vorpel.dll exports.
 #   MODE=run       from the unpacked folder, under Wine: vorpel.exe says the
-#                  project's version and runs its demo on the simulated card
-#                  in sim/, and both programs run on it too. Prints "cannot
+#                  project's version and runs the demo on the simulated card
+#                  as README.txt tells, and both programs run on that card
+#                  too. Prints "cannot
 #                  run N-bit Windows programs here" (the test then counts as
 #                  skipped) where this machine cannot.
 # cmake -DMODE=... -DBUILD_DIR= -DSOURCE_DIR= -DWORK_DIR= -DVERSION= -DBITS=32|64
@@ -79,8 +80,9 @@ if(why)
   message("cannot run ${BITS}-bit Windows programs here: ${why}")
   return()
 endif()
-# Relative to bin/, as README.txt tells it; a fresh simulated card each run,
-# and no state file left in the Wine prefix.
+# The programs run in bin/, beside vorpel.dll, with the simulated card named
+# from there; a fresh simulated card each run, and no state file left in
+# the Wine prefix.
 set(simcard "..\\sim\\visa${BITS}.dll")
 set(wine_env "WINEPREFIX=${PREFIX}" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= VORPEL_SIM_STATE=)
 set(wine "${CMAKE_COMMAND}" -E chdir "${root}/bin" "${CMAKE_COMMAND}" -E env --unset=VORPEL_VISA_LIBRARY ${wine_env}
@@ -91,10 +93,21 @@ string(STRIP "${last_output}" said)
 if(NOT said STREQUAL "vorpel ${VERSION}")
   message(FATAL_ERROR "vorpel.exe --version said: ${said}")
 endif()
-run("vorpel.exe --visa ${simcard} demo" ${wine} vorpel.exe --visa "${simcard}" demo)
+# The command README.txt gives for the demo, run from the folder it is in.
+file(STRINGS "${root}/README.txt" told REGEX "^  bin\\\\vorpel\\.exe .* demo")
+list(LENGTH told count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "README.txt gives no one command for the demo: ${told}")
+endif()
+string(STRIP "${told}" told)
+separate_arguments(told WINDOWS_COMMAND "${told}")
+list(POP_FRONT told program)
+string(REPLACE "\\" "/" program "${program}")
+run("README.txt's ${program} ${told}" "${CMAKE_COMMAND}" -E chdir "${root}" "${CMAKE_COMMAND}" -E env
+    --unset=VORPEL_VISA_LIBRARY ${wine_env} "${WINE}" "${program}" ${told})
 message("${last_output}")
-if(NOT last_output MATCHES "through \\.\\.\\\\sim\\\\visa${BITS}\\.dll \\(--visa\\)")
-  message(FATAL_ERROR "the demo did not run on ${simcard}")
+if(NOT last_output MATCHES "through sim\\\\visa${BITS}\\.dll \\(--visa\\)")
+  message(FATAL_ERROR "the demo did not run on the simulated card in sim")
 endif()
 foreach(program IN LISTS programs)
   run("${program}.exe on ${simcard}" "${CMAKE_COMMAND}" -E chdir "${root}/bin" "${CMAKE_COMMAND}" -E env ${wine_env}

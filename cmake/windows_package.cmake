@@ -7,10 +7,11 @@
 #   sim/      the simulated card as visa64.dll / visa32.dll, apart from bin/
 #             so it never stands in for a real VISA
 #   README.txt  what is where, and how to point the tool at the simulated card
+set(VORPEL_WINDOWS_BITS ${vorpel_windows_bits})
 if(vorpel_windows_bits EQUAL 32)
-  set(VORPEL_WINDOWS_DECORATION "the DLL and the import\nlibraries name each with its decoration (_Vorpel_close@4).")
+  set(VORPEL_WINDOWS_DECORATION "The DLL and both import libraries name each with its decoration\n(_Vorpel_close@4), as Visual C++ and MinGW refer to it.")
 else()
-  set(VORPEL_WINDOWS_DECORATION "64-bit Windows has no name\ndecoration.")
+  set(VORPEL_WINDOWS_DECORATION "64-bit Windows has no name decoration.")
 endif()
 configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in" "${PROJECT_BINARY_DIR}/README.txt" @ONLY
                NEWLINE_STYLE CRLF)
