@@ -21,3 +21,6 @@ add_custom_command(OUTPUT "${VORPEL_DOCS_DIR}/html/index.html"
                    COMMENT "HTML reference of vorpel.h: ${VORPEL_DOCS_DIR}/html/index.html"
                    VERBATIM)
 add_custom_target(docs DEPENDS "${VORPEL_DOCS_DIR}/html/index.html")
+# Installed with the development files (Debian: libvorpel-dev) once built.
+include(GNUInstallDirs)
+install(DIRECTORY "${VORPEL_DOCS_DIR}/html/" DESTINATION "${CMAKE_INSTALL_DOCDIR}/html" COMPONENT dev OPTIONAL)

@@ -5,6 +5,7 @@
 set(VORPEL_PYTHON "/usr/bin/python3" CACHE FILEPATH "The interpreter the Python package is tested with")
 set(VORPEL_PYTHON_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/python3/dist-packages"
     CACHE STRING "Where cmake --install puts the Python package, relative to the prefix")
+include("${PROJECT_SOURCE_DIR}/cmake/python_wheel.cmake")
 
 file(RELATIVE_PATH python_package_to_libdir "${CMAKE_INSTALL_PREFIX}/${VORPEL_PYTHON_INSTALL_DIR}/vorpel"
      "${CMAKE_INSTALL_FULL_LIBDIR}")
@@ -13,9 +14,10 @@ file(WRITE "${PROJECT_BINARY_DIR}/python/_installed.py"
      "import os\n\n"
      "LIBRARY_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "
      "\"${python_package_to_libdir}\"))\n")
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/python/vorpel" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}"
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/python/vorpel" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}" COMPONENT python
         PATTERN "__pycache__" EXCLUDE)
-install(FILES "${PROJECT_BINARY_DIR}/python/_installed.py" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}/vorpel")
+install(FILES "${PROJECT_BINARY_DIR}/python/_installed.py" DESTINATION "${VORPEL_PYTHON_INSTALL_DIR}/vorpel"
+        COMPONENT python)
 
 # The package's tests with the system interpreter, against the library just
 # built: under pytest where the interpreter has it, otherwise under the
@@ -34,7 +36,8 @@ if(VORPEL_BUILD_TESTS AND NOT VORPEL_SANITIZE)
   endif()
   add_test(NAME python_package
            COMMAND "${VORPEL_PYTHON}" ${python_test_runner} "${PROJECT_SOURCE_DIR}/python/tests")
+  # VORPEL_WHEEL: the wheel's tests install it into a virtual environment.
   set_tests_properties(python_package PROPERTIES
                        LABELS python TIMEOUT 600 WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-                       ENVIRONMENT "VORPEL_LIBRARY=$<TARGET_FILE:vorpel>;VORPEL_SIMCARD_LIBRARY=$<TARGET_FILE:vorpel-simcard>;VORPEL_SIM_STATE=;PYTHONDONTWRITEBYTECODE=1;VORPEL_BUILD_DIR=${PROJECT_BINARY_DIR};VORPEL_CMAKE=${CMAKE_COMMAND}")
+                       ENVIRONMENT "VORPEL_LIBRARY=$<TARGET_FILE:vorpel>;VORPEL_SIMCARD_LIBRARY=$<TARGET_FILE:vorpel-simcard>;VORPEL_SIM_STATE=;PYTHONDONTWRITEBYTECODE=1;VORPEL_BUILD_DIR=${PROJECT_BINARY_DIR};VORPEL_CMAKE=${CMAKE_COMMAND};VORPEL_WHEEL=${VORPEL_WHEEL}")
 endif()

@@ -4,15 +4,13 @@
 # Fails when a check of the program fails. Prints "cannot run N-bit Windows
 # programs here" (the test then counts as skipped) when this machine has no
 # Wine that starts, e.g. a kernel built or booted without 32-bit support.
-if(NOT WINE)
-  message("cannot run ${BITS}-bit Windows programs here: Wine is not installed")
+include("${CMAKE_CURRENT_LIST_DIR}/wine_can_run.cmake")
+wine_can_run("${WINE}" why)
+if(why)
+  message("cannot run ${BITS}-bit Windows programs here: ${why}")
   return()
 endif()
-execute_process(COMMAND "${WINE}" --version RESULT_VARIABLE rc OUTPUT_VARIABLE version ERROR_VARIABLE why)
-if(NOT rc EQUAL 0)
-  message("cannot run ${BITS}-bit Windows programs here: '${WINE} --version' failed (${rc}): ${why}")
-  return()
-endif()
+execute_process(COMMAND "${WINE}" --version OUTPUT_VARIABLE version)
 
 get_filename_component(directory "${PROGRAM}" DIRECTORY)
 set(trace "${directory}/wine_trace.log")

@@ -16,14 +16,27 @@ PACKAGE_ROOT = os.path.dirname(HERE)
 SOURCE_ROOT = os.path.dirname(PACKAGE_ROOT)
 HEADER = os.path.join(SOURCE_ROOT, "include", "vorpel.h")
 
-sys.path.insert(0, PACKAGE_ROOT)
-if "VORPEL_LIBRARY" not in os.environ:
-    # Run by hand from a source tree built with the default preset.
-    _built = os.path.join(SOURCE_ROOT, "build", "default", "libvorpel.so")
-    if os.path.exists(_built):
-        os.environ["VORPEL_LIBRARY"] = _built
+# VORPEL_TEST_INSTALLED=1: the tests run against the package installed in
+# this interpreter (the wheel in a virtual environment) and the libraries it
+# finds by itself, not against this source tree.
+INSTALLED = os.environ.get("VORPEL_TEST_INSTALLED") == "1"
+if not INSTALLED:
+    sys.path.insert(0, PACKAGE_ROOT)
+    if "VORPEL_LIBRARY" not in os.environ:
+        # Run by hand from a source tree built with the default preset.
+        _built = os.path.join(SOURCE_ROOT, "build", "default", "libvorpel.so")
+        if os.path.exists(_built):
+            os.environ["VORPEL_LIBRARY"] = _built
 
 import vorpel  # noqa: E402
+
+if INSTALLED and os.path.abspath(vorpel.__file__).startswith(PACKAGE_ROOT + os.sep):
+    raise RuntimeError("VORPEL_TEST_INSTALLED is set, but vorpel was imported from the source tree: %s"
+                       % vorpel.__file__)
+# Where a test's own Python process imports the package from (its PYTHONPATH):
+# the package under test, installed or in this source tree. PACKAGE_ROOT is
+# always the source tree's, which has no library beside the package.
+IMPORT_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(vorpel.__file__)))
 
 
 def header_text():

@@ -6,12 +6,9 @@ import sys
 import tempfile
 import unittest
 
-PACKAGE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-if PACKAGE_ROOT not in sys.path:
-    sys.path.insert(0, PACKAGE_ROOT)
-
-import vorpel  # noqa: E402
-from vorpel.errors import status_text  # noqa: E402
+import support
+import vorpel
+from vorpel.errors import status_text
 
 LIBRARY_NFOUND_TEXT = "A code library required by VISA could not be located or loaded."
 
@@ -40,7 +37,7 @@ class StatusTextTest(unittest.TestCase):
     def test_a_missing_visa_library_is_explained_in_words(self):
         # Its own process: a VISA library once loaded stays loaded.
         with tempfile.TemporaryDirectory() as scratch:
-            environment = dict(os.environ, PYTHONPATH=PACKAGE_ROOT,
+            environment = dict(os.environ, PYTHONPATH=support.IMPORT_ROOT,
                                VORPEL_VISA_LIBRARY=os.path.join(scratch, "libvisa-missing.so"))
             result = subprocess.run(
                 [sys.executable, "-c", "import vorpel; vorpel.open('PXI0::10::INSTR', reset=False)"],

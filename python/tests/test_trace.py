@@ -36,7 +36,7 @@ class TraceTest(unittest.TestCase):
         for case, setting, first, second, on_stdout, on_stderr, warned in CASES:
             with self.subTest(case=case):
                 environment = {k: v for k, v in os.environ.items() if k != "VORPEL_TRACE"}
-                environment["PYTHONPATH"] = support.PACKAGE_ROOT
+                environment["PYTHONPATH"] = support.IMPORT_ROOT
                 if setting is not None:
                     environment["VORPEL_TRACE"] = setting
                 result = subprocess.run([sys.executable, "-c", SNIPPET.format(first=first, second=second)],

@@ -27,7 +27,7 @@ with vorpel.sim.open(reset=False) as card:
 
 
 def _run(code, **environment):
-    environment = dict(os.environ, PYTHONPATH=support.PACKAGE_ROOT, **environment)
+    environment = dict(os.environ, PYTHONPATH=support.IMPORT_ROOT, **environment)
     return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=environment,
                           timeout=60)
 

@@ -23,8 +23,7 @@ from ._loader import LibraryNotFoundError, library  # noqa: E402
 from .card import Card, open  # noqa: E402
 from .channel import Channel, Waveform  # noqa: E402
 from . import constants, sim  # noqa: E402
-
-__version__ = "1.1.1381"
+from ._version import __version__  # noqa: E402
 
 __all__ = ["open", "Card", "Channel", "Waveform", "VorpelError", "SessionError", "WaveformError", "VisaError",
            "LibraryNotFoundError", "status_name", "library", "library_version", "sim", "constants",

@@ -4,7 +4,11 @@
 
 namespace {
 
-constexpr char kLibraryVersion[] = "1.1.1381";
+// The project's version, given by the build (CMake's project VERSION), so the
+// library, its packages and the tool never disagree.
+constexpr char kLibraryVersion[] = VORPEL_VERSION_TEXT;
+// Callers are promised at most 9 bytes (the header's "1.1.1381" and its NUL).
+static_assert(sizeof kLibraryVersion <= 9, "a longer version would overrun the callers' buffers");
 
 }  // namespace
 

@@ -8,23 +8,24 @@
 // is still at work a moment later (erasing, which prints nothing for four
 // minutes) or with its first progress line, and a refused image never shows
 // one.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <unistd.h>  // isatty: MinGW has it too
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <thread>
 
+#include "background.h"
 #include "card_session.h"
 #include "commands.h"
 #include "console.h"
 #include "interrupt_watch.h"
 #include "units.h"
+#include "update_log.h"
 #include "update_progress.h"
 
 namespace vorpel::tool {
@@ -46,20 +47,20 @@ constexpr size_t kMaxTraceLineBytes = 64 * 1024;
 // comes meanwhile.
 class ProgressWatcher {
 public:
-    ProgressWatcher(int file, int64_t imageBytes, bool echo, const InterruptWatch& interrupts)
-        : file_(file),
+    ProgressWatcher(UpdateLog& log, int64_t imageBytes, bool echo, const InterruptWatch& interrupts)
+        : log_(log),
           estimate_(imageBytes),
           echo_(echo),
           terminal_(isatty(fileno(Out())) != 0),
           interrupts_(interrupts) {}
 
     void Start() {
-        thread_ = std::thread([this] { Follow(); });
+        thread_ = std::make_unique<Background>([this] { Follow(); });
     }
 
     void Stop(bool succeeded) {
         stop_ = true;
-        thread_.join();
+        thread_->Join();
         ReadNewLines();
         if (succeeded) {
             estimate_.Finished();
@@ -79,18 +80,16 @@ private:
         }
     }
 
-    // The file has no name: read through its descriptor, at an offset of
-    // this reader's own (the library writes through a copy of it).
     void ReadNewLines() {
-        char chunk[4096];
-        ssize_t got = 0;
-        while ((got = pread(file_, chunk, sizeof chunk, static_cast<off_t>(offset_))) > 0) {
-            offset_ += static_cast<size_t>(got);
-            pending_.append(chunk, static_cast<size_t>(got));
-        }
+        log_.ReadNew(pending_);
         size_t start = 0;
         for (size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n', start)) {
-            Take(std::string_view(pending_).substr(start, end - start));
+            std::string_view line = std::string_view(pending_).substr(start, end - start);
+            // A library writing in text mode (Windows) ends its lines with CR LF.
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            Take(line);
             start = end + 1;
         }
         // What is left is a line still being written: read whole next time.
@@ -141,7 +140,7 @@ private:
         std::fflush(Out());
     }
 
-    int file_;
+    UpdateLog& log_;
     UpdateEstimate estimate_;
     bool echo_;
     bool terminal_;
@@ -150,11 +149,10 @@ private:
     bool barInPlace_ = false;  // a bar drawn in place ends the terminal's line
     std::atomic<bool> stop_{false};
     Clock::time_point start_ = Clock::now();
-    size_t offset_ = 0;
     std::string pending_;    // the start of a line still being written
     bool accepted_ = false;  // a page line came: the library took the image and erased the region
     int shownTenths_ = -1;
-    std::thread thread_;
+    std::unique_ptr<Background> thread_;
 };
 
 // The bar's whole: the image's size as the file system tells it (0 when it
@@ -163,43 +161,6 @@ int64_t ImageBytes(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : 0;
 }
-
-// The file that collects the library's progress lines, in TMPDIR: without
-// a name from the start where the system allows (O_TMPFILE), else named and
-// unlinked at once. Either way no way out of the tool, SIGKILL included,
-// leaves it behind. -1 when none can be made.
-int MakeTraceFile() {
-    const char* dir = std::getenv("TMPDIR");
-    const std::string folder = dir != nullptr && dir[0] != '\0' ? dir : "/tmp";
-#ifdef O_TMPFILE
-    if (const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) {
-        return fd;
-    }
-#endif
-    std::string path = folder + "/vorpel-update-XXXXXX";
-    const int fd = mkostemp(path.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        unlink(path.c_str());
-    }
-    return fd;
-}
-
-// Closes the trace file on every way out of the command.
-class TraceFile {
-public:
-    TraceFile() : fd_(MakeTraceFile()) {}
-    ~TraceFile() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -210,8 +171,8 @@ int RunUpdate(Context& context) {
     }
     const std::string& image = context.args.positionals.front();
     const int64_t bytes = ImageBytes(image);
-    const TraceFile traceFile;
-    if (traceFile.Get() < 0 || !RouteLibraryTrace(TraceRoute::ToFile, traceFile.Get())) {
+    UpdateLog log;
+    if (log.WriteEnd() < 0 || !RouteLibraryTrace(TraceRoute::ToFile, log.WriteEnd())) {
         std::fprintf(Out(), "note: no progress bar (cannot collect the library's progress lines)\n");
         RouteLibraryTrace(context.trace ? TraceRoute::Shown : TraceRoute::Hidden);
     }
@@ -227,7 +188,7 @@ int RunUpdate(Context& context) {
         return kExitInterrupted;
     }
     std::fprintf(Out(), "updating %s from %s\n", Echoed(context.resource).c_str(), image.c_str());
-    ProgressWatcher watcher(traceFile.Get(), bytes, context.trace, interrupts);
+    ProgressWatcher watcher(log, bytes, context.trace, interrupts);
     watcher.Start();
     const ViStatus status = Vorpel_OnlineUpdate_U45(card.Handle(), image.c_str());
     watcher.Stop(status == VI_SUCCESS);

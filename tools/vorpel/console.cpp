@@ -1,11 +1,12 @@
 #include "console.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <unistd.h>  // dup, dup2, close: MinGW has them too
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "host.h"
 
 namespace vorpel::tool {
 
@@ -33,7 +34,7 @@ bool SwapStandardOutput(int target) {
         std::fclose(out);
         return false;
     }
-    setvbuf(out, nullptr, _IOLBF, 0);
+    host::DeliverLines(out);
     OutStream() = out;
     return true;
 }
@@ -48,22 +49,23 @@ bool RouteLibraryTrace(TraceRoute route, int file) {
             // Asked for: shown even where the environment had switched it off.
             const char* current = std::getenv("VORPEL_TRACE");
             if (current == nullptr || std::strcmp(current, "off") == 0) {
-                setenv("VORPEL_TRACE", "stdout", 1);
+                host::SetEnvironment("VORPEL_TRACE", "stdout");
             }
             return true;
         }
         case TraceRoute::ToFile:
             // The library flushes each line it writes to standard output,
             // so the file has each line as soon as it is traced.
-            setenv("VORPEL_TRACE", "stdout", 1);
+            host::SetEnvironment("VORPEL_TRACE", "stdout");
             return SwapStandardOutput(file);
         case TraceRoute::Hidden:
             break;
     }
-    setenv("VORPEL_TRACE", "off", 1);
-    const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    host::SetEnvironment("VORPEL_TRACE", "off");
+    const int fd = host::OpenNullDevice();
     if (fd < 0) {
-        std::fprintf(stderr, "vorpel: cannot open /dev/null for the library's trace lines: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "vorpel: cannot open the null device for the library's trace lines: %s\n",
+                     std::strerror(errno));
         return false;
     }
     const bool swapped = SwapStandardOutput(fd);

@@ -1,12 +1,11 @@
 #include "input_file.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <unistd.h>  // read, close: MinGW has them too
 
 #include <cerrno>
 #include <cstring>
+
+#include "input_source.h"
 
 namespace vorpel::tool {
 
@@ -31,52 +30,11 @@ private:
     int fd_;
 };
 
-// Why a file of this type cannot be input; "" for one that can.
-std::string RefusedType(mode_t mode) {
-    if (S_ISREG(mode) || S_ISFIFO(mode)) {
-        return {};
-    }
-    if (S_ISDIR(mode)) {
-        return "is a directory";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "is a device";
-    }
-    return "is not a regular file or a FIFO";
-}
+}  // namespace
 
-// A FIFO opened non-blocking: waits up to waitMs for data or for a writer
-// that has come and gone. When none showed, a one-byte read tells a writer
-// that holds it silent (EAGAIN) from no writer at all (end of file); a byte
-// that arrived just then is kept in *early.
-bool WriterShowsUp(int fd, int waitMs, std::string* early) {
-    pollfd waiting{fd, POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&waiting, 1, waitMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready > 0) {
-        return true;
-    }
-    char probe = 0;
-    const ssize_t got = ::read(fd, &probe, 1);
-    if (got == 1) {
-        early->push_back(probe);
-        return true;
-    }
-    return got < 0 && errno == EAGAIN;
-}
-
-bool ClearNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
-std::string Failed(const std::string& path, const char* what) {
+std::string InputFailed(const std::string& path, const char* what) {
     return path + ": " + what + ": " + std::strerror(errno);
 }
-
-}  // namespace
 
 bool LineSplitter::EndLine() {
     const bool more = skipping_ || line_(current_);
@@ -118,37 +76,23 @@ void LineSplitter::Finish() {
 
 std::string ReadInputLines(const std::string& path, size_t maxLineChars,
                            const std::function<bool(std::string_view)>& line, int writerWaitMs) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0) {
-        return Failed(path, "cannot open");
+    OpenedInput opened = OpenInput(path, writerWaitMs);
+    if (opened.fd < 0) {
+        return opened.problem;
     }
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) {
-        return Failed(path, "cannot open");
-    }
-    if (const std::string refused = RefusedType(status.st_mode); !refused.empty()) {
-        return path + ": " + refused;
-    }
-    std::string early;
-    if (S_ISFIFO(status.st_mode) && !WriterShowsUp(file.Get(), writerWaitMs, &early)) {
-        return path + ": is a FIFO with no writer (waited " + std::to_string(writerWaitMs) + " ms)";
-    }
-    // From here a read may wait: the file is regular, or a writer holds it.
-    if (!ClearNonBlocking(file.Get())) {
-        return Failed(path, "cannot read");
-    }
+    const Descriptor file(opened.fd);
     LineSplitter lines(maxLineChars, line);
-    if (!lines.Feed(early)) {
+    if (!lines.Feed(opened.early)) {
         return {};
     }
     char chunk[kChunkBytes];
     while (true) {
-        const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
+        const auto got = ::read(file.Get(), chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            return Failed(path, "cannot read");
+            return InputFailed(path, "cannot read");
         }
         if (got == 0) {
             lines.Finish();

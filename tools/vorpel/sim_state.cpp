@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "host.h"
+
 namespace vorpel::tool {
 
 namespace {
@@ -28,13 +30,13 @@ std::string KeepSimulatedCardState() {
     if (const char* chosen = std::getenv("VORPEL_SIM_STATE"); chosen != nullptr) {
         return chosen;
     }
-    const std::string path = DefaultSimStatePath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    const std::string path = host::PerUserSimStateFile();
     if (!path.empty()) {
-        setenv("VORPEL_SIM_STATE", path.c_str(), 1);
+        host::SetEnvironment("VORPEL_SIM_STATE", path.c_str());
     }
     return path;
 }
 
-void StartSimulatedCardFresh() { setenv("VORPEL_SIM_FRESH", "1", 1); }
+void StartSimulatedCardFresh() { host::SetEnvironment("VORPEL_SIM_FRESH", "1"); }
 
 }  // namespace vorpel::tool

@@ -7,10 +7,11 @@
 
 namespace vorpel::tool {
 
-// The per-user file: $XDG_STATE_HOME/vorpel/simcard.state when that is an
-// absolute path, else $HOME/.local/state/vorpel/simcard.state; empty when
-// neither names a folder. Pure: the caller passes the two variables (null
-// when unset).
+// The per-user file on POSIX systems: $XDG_STATE_HOME/vorpel/simcard.state
+// when that is an absolute path, else $HOME/.local/state/vorpel/
+// simcard.state; empty when neither names a folder. Pure: the caller passes
+// the two variables (null when unset). On Windows the file is
+// %LOCALAPPDATA%/vorpel/simcard.state instead (host_windows.cpp).
 std::string DefaultSimStatePath(const char* xdgStateHome, const char* home);
 
 // Points VORPEL_SIM_STATE at the per-user file unless the user has set it

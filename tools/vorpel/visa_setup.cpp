@@ -1,13 +1,11 @@
 #include "visa_setup.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "console.h"
+#include "host.h"
 #include "hw/register_map.h"
 #include "platform/visa_abi.h"
 #include "vorpel.h"
@@ -16,33 +14,18 @@ namespace vorpel::tool {
 
 namespace {
 
-constexpr const char* kSystemVisa = "libvisa.so";
-constexpr const char* kSimulatedCardFile = "libvorpel-simcard.so";
 // Bit 0 of the busy-status word: set while the output plays.
 constexpr ViUInt32 kOutputBusyBit = 0x1;
 constexpr const char* kEntryPoints[] = {"viOpenDefaultRM", "viOpen", "viGetAttribute", "viClose", "viIn32", "viOut32"};
 
-std::string ToolDirectory() {
-    char path[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        return {};
-    }
-    std::string text(path, static_cast<size_t>(length));
-    const size_t slash = text.rfind('/');
-    return slash == std::string::npos ? std::string{} : text.substr(0, slash);
-}
-
-// The simulated card beside the tool: the same folder in a build tree,
-// the library folder of the prefix once installed.
+// The simulated card beside the tool, where the system has one there.
 std::string BundledSimulatedCard() {
-    const std::string dir = ToolDirectory();
+    const std::string dir = host::ProgramFolder();
     if (dir.empty()) {
         return {};
     }
-    for (const std::string& candidate :
-         {dir + "/" + kSimulatedCardFile, dir + "/" + VORPEL_TOOL_LIBDIR + "/" + kSimulatedCardFile}) {
-        if (access(candidate.c_str(), R_OK) == 0) {
+    for (const std::string& candidate : host::BundledSimulatedCards(dir)) {
+        if (std::ifstream(candidate).good()) {
             return candidate;
         }
     }
@@ -50,23 +33,15 @@ std::string BundledSimulatedCard() {
 }
 
 struct LibraryCloser {
-    void operator()(void* library) const { dlclose(library); }
+    void operator()(void* library) const { host::CloseLibrary(library); }
 };
 using Library = std::unique_ptr<void, LibraryCloser>;
 
-Library Open(const std::string& path, std::string* reason) {
-    dlerror();
-    Library library(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
-    if (!library && reason != nullptr) {
-        const char* text = dlerror();
-        *reason = text != nullptr ? text : "unknown reason";
-    }
-    return library;
-}
+Library Open(const std::string& path, std::string* reason) { return Library(host::OpenLibrary(path, reason)); }
 
 template <typename Fn>
 Fn Symbol(const Library& library, const char* name) {
-    return reinterpret_cast<Fn>(dlsym(library.get(), name));
+    return reinterpret_cast<Fn>(host::LibrarySymbol(library.get(), name));
 }
 
 }  // namespace
@@ -83,10 +58,10 @@ VisaChoice ChooseVisaLibrary(const std::string* option) {
     if (!bundled.empty()) {
         return {bundled, "the simulated card beside the tool", true};
     }
-    return {kSystemVisa, "the system's VISA library", false};
+    return {host::SystemVisaLibrary(), "the system's VISA library", false};
 }
 
-void UseVisaLibrary(const VisaChoice& choice) { setenv("VORPEL_VISA_LIBRARY", choice.path.c_str(), 1); }
+void UseVisaLibrary(const VisaChoice& choice) { host::SetEnvironment("VORPEL_VISA_LIBRARY", choice.path.c_str()); }
 
 VisaCheck CheckVisaLibrary(const std::string& path) {
     VisaCheck check;
@@ -95,7 +70,7 @@ VisaCheck CheckVisaLibrary(const std::string& path) {
         return check;
     }
     for (const char* name : kEntryPoints) {
-        if (dlsym(library.get(), name) == nullptr) {
+        if (host::LibrarySymbol(library.get(), name) == nullptr) {
             check.reason = std::string("it has no ") + name + ", so it is not a VISA library";
             return check;
         }
@@ -110,7 +85,7 @@ void ExplainVisaFailure(const VisaChoice& choice, const VisaCheck& check) {
                  "  reason: %s\n"
                  "  try: --visa PATH or VORPEL_VISA_LIBRARY=PATH naming a VISA library: your VISA vendor's,\n"
                  "       or the simulated card's %s to work without a card\n",
-                 choice.path.c_str(), choice.reason.c_str(), check.reason.c_str(), kSimulatedCardFile);
+                 choice.path.c_str(), choice.reason.c_str(), check.reason.c_str(), host::SimulatedCardHint());
 }
 
 std::optional<std::string> SimulatedPlaybackCsv(const std::string& path, const std::string& resource, int channel,
@@ -139,7 +114,7 @@ std::optional<std::string> SimulatedPlaybackCsv(const std::string& path, const s
 
 bool IsSimulatedCard(const std::string& path) {
     const Library library = Open(path, nullptr);
-    return library && dlsym(library.get(), "vorpelsim_PlaybackCsv") != nullptr;
+    return library && host::LibrarySymbol(library.get(), "vorpelsim_PlaybackCsv") != nullptr;
 }
 
 std::optional<bool> OutputBusy(const std::string& path, const std::string& resource) {

@@ -1,9 +1,9 @@
-#include "interrupt_watch.h"
-
 #include <signal.h>
 
 #include <atomic>
 #include <iterator>
+
+#include "interrupt_watch.h"
 
 namespace vorpel::tool {
 

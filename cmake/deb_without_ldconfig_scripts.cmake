@@ -1,0 +1,52 @@
+# CPack runs this on the finished .deb files (CPACK_POST_BUILD_SCRIPTS).
+# CPack gives a package that installs a library into /usr/lib a postinst
+# and a postrm that run ldconfig; Debian wants the ldconfig trigger instead
+# (deb_package.cmake adds it), so each package whose maintainer scripts do
+# nothing but that is rebuilt without them.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+find_program(DPKG_DEB dpkg-deb REQUIRED)
+
+# What CPack's scripts hold once the shell's boilerplate is taken out.
+function(runs_only_ldconfig script out)
+  file(STRINGS "${script}" lines)
+  list(FILTER lines EXCLUDE REGEX "^(#!/bin/sh|set -e|if \\[ \"\\$1\" = \"(configure|remove)\" \\]; then|fi|[ \t]*)$")
+  list(TRANSFORM lines STRIP)
+  set(${out} FALSE PARENT_SCOPE)
+  if(lines STREQUAL "ldconfig")
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  set(tree "${deb}.tree")
+  file(REMOVE_RECURSE "${tree}")
+  execute_process(COMMAND "${DPKG_DEB}" -R "${deb}" "${tree}" RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -R ${deb} failed")
+  endif()
+  set(dropped FALSE)
+  foreach(name IN ITEMS postinst postrm)
+    set(script "${tree}/DEBIAN/${name}")
+    if(EXISTS "${script}")
+      runs_only_ldconfig("${script}" only_ldconfig)
+      if(NOT only_ldconfig)
+        message(FATAL_ERROR "${deb}: ${name} does more than run ldconfig; it stays out of this script's way")
+      endif()
+      if(NOT EXISTS "${tree}/DEBIAN/triggers")
+        message(FATAL_ERROR "${deb}: a library without the ldconfig trigger")
+      endif()
+      file(REMOVE "${script}")
+      set(dropped TRUE)
+    endif()
+  endforeach()
+  if(dropped)
+    execute_process(COMMAND "${DPKG_DEB}" --root-owner-group -b "${tree}" "${deb}"
+                    RESULT_VARIABLE result OUTPUT_QUIET)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "dpkg-deb -b ${deb} failed")
+    endif()
+  endif()
+  file(REMOVE_RECURSE "${tree}")
+endforeach()
