@@ -167,7 +167,8 @@ ViStatus RefuseSteepStep(const PulseInputs& in, const ArbLineWaveform& waveform,
         const double amplitude = std::fabs(p.level - p.base) * loadFactor;
         const bool coarse = p.leadingEdge > kCoarseEdgeSeconds || p.trailingEdge > kCoarseEdgeSeconds;
         const std::string name = ramp.naming->prefix + (ramp.leading ? "leading edge" : "trailing edge");
-        return Refuse(VORPEL_ERROR_TRANSITION_TIME, ramp.naming->firstAttribute + (ramp.leading ? 4u : 5u),
+        return Refuse(VORPEL_ERROR_TRANSITION_TIME,
+                      ramp.naming->firstAttribute + (ramp.leading ? pulse_field::kLeading : pulse_field::kTrailing),
                       name + " " + SecondsText(edge) + " ramps " + VoltsText(amplitude) + " open circuit in 1.25 x " +
                           SecondsText(edge) + " = " + SecondsText(kRampPerEdge * edge) + ", " +
                           NumberText(amplitude / (kRampPerEdge * edge * 1e9)) +

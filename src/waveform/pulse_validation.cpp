@@ -9,6 +9,8 @@
 
 namespace vorpel {
 
+using namespace pulse_field;
+
 namespace {
 
 constexpr double kResolutionSlack = 1e-15;
@@ -34,10 +36,6 @@ struct Resolutions {
 
 constexpr Resolutions kFineGrid{2.5e-9, 2.5e-9, 2e-9, 5e-9};
 constexpr Resolutions kCoarseGrid{2.5e-9, 10e-9, 8e-9, 5e-9};
-
-// The offsets of a pulse's attributes from its base level's id, in the
-// order PulseParameters keeps them.
-enum PulseField : ViAttr { kBase, kLevel, kDelay, kWidth, kLeading, kTrailing };
 
 constexpr const char* kFieldNames[] = {"base level", "level", "delay", "width", "leading edge", "trailing edge"};
 

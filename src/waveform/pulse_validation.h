@@ -38,6 +38,13 @@ bool ImpedanceInRange(double impedanceOhms);
 // False for a non-finite value.
 bool OnGrid(double value, double resolution, double slack);
 
+// The offsets of a pulse's attributes from its base level's id, in the
+// order PulseParameters keeps them.
+namespace pulse_field {
+enum Offset : ViAttr { kBase, kLevel, kDelay, kWidth, kLeading, kTrailing };
+}  // namespace pulse_field
+using PulseField = pulse_field::Offset;
+
 // How a refusal's detail names a pulse's values: the id of its base level
 // (its other attributes follow in PulseParameters' order) and the words put
 // before each value's name ("" for the primary pulse).

@@ -1,32 +1,19 @@
 #include <signal.h>
 
-#include <atomic>
 #include <iterator>
 
+#include "interrupt_record.h"
 #include "interrupt_watch.h"
 
 namespace vorpel::tool {
 
 namespace {
 
-// A signal handler may touch only lock-free atomics.
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
-
-std::atomic<int> firstSignal{0};
-std::atomic<int> lastSignal{0};
-std::atomic<unsigned> signalCount{0};
-
-struct Watched {
-    int number;
-    const char* name;
-    bool caught;  // else ignored while the watch lives
-};
-
 // SIGHUP is the terminal going away under the command. SIGPIPE is ignored:
 // after a Ctrl-C a pipe's reader (tee, less) is often gone, and the
 // command's next message must fail there, not end the command before its
 // session is closed.
-constexpr Watched kWatched[] = {
+constexpr WatchedSignal kWatched[] = {
     {SIGINT, "SIGINT", true},
     {SIGTERM, "SIGTERM", true},
     {SIGHUP, "SIGHUP", true},
@@ -34,21 +21,14 @@ constexpr Watched kWatched[] = {
 };
 struct sigaction previous[std::size(kWatched)];
 
-void Record(int number) {
-    int none = 0;
-    firstSignal.compare_exchange_strong(none, number);
-    lastSignal = number;
-    signalCount.fetch_add(1);
-}
-
 }  // namespace
 
+std::span<const WatchedSignal> WatchedSignals() { return kWatched; }
+
 InterruptWatch::InterruptWatch() {
-    firstSignal = 0;
-    lastSignal = 0;
-    signalCount = 0;
+    ForgetSignals();
     struct sigaction catching {};
-    catching.sa_handler = Record;
+    catching.sa_handler = NoteSignal;
     sigemptyset(&catching.sa_mask);
     // The library's calls go on where the signal found them.
     catching.sa_flags = SA_RESTART;
@@ -67,21 +47,6 @@ InterruptWatch::~InterruptWatch() {
     for (size_t i = 0; i < std::size(kWatched); ++i) {
         sigaction(kWatched[i].number, &previous[i], nullptr);
     }
-}
-
-int InterruptWatch::First() const { return firstSignal.load(); }
-
-int InterruptWatch::Last() const { return lastSignal.load(); }
-
-unsigned InterruptWatch::Count() const { return signalCount.load(); }
-
-const char* SignalName(int number) {
-    for (const Watched& watched : kWatched) {
-        if (watched.number == number) {
-            return watched.name;
-        }
-    }
-    return "a signal";
 }
 
 }  // namespace vorpel::tool
