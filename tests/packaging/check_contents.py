@@ -22,7 +22,11 @@ def row_pattern(path, version):
     pattern = re.escape(path)
     pattern = pattern.replace(re.escape("{version}"), re.escape(version))
     pattern = pattern.replace(re.escape("{libdir}"), LIBDIR)
-    pattern = re.sub(re.escape("/**") + "$", "/.+", pattern)
+    # The pattern is already escaped, so the tail to find is the escaped "/**";
+    # it may reach any depth (the HTML reference has a search/ folder).
+    escaped_tail = re.escape("/**")
+    if pattern.endswith(escaped_tail):
+        pattern = pattern[:-len(escaped_tail)] + "/.+"
     pattern = pattern.replace(re.escape("*"), "[^/]+")
     return re.compile(pattern + "$")
 
