@@ -174,5 +174,18 @@ TEST(HostName, NormalisesNamesAndAddressesAndRefusesTheRest) {
     EXPECT_EQ(HostName(std::string(254, 'a')), "");
 }
 
+// --listen takes an address as URLs write it too; bracketed, it was refused
+// by the resolver and warned about as if it were not loopback.
+TEST(ListenHost, TakesAnAddressWithOrWithoutUrlBrackets) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[::1]", "::1"}, {"::1", "::1"}, {"[::]", "::"}, {"127.0.0.1", "127.0.0.1"}, {"[]", "[]"}, {"", ""},
+    };
+    for (const auto& [given, expected] : cases) {
+        EXPECT_EQ(ListenHost(given), expected) << given;
+    }
+    EXPECT_TRUE(IsLoopback(ListenHost("[::1]")));
+    EXPECT_EQ(UrlHost(ListenHost("[::1]")), "[::1]");
+}
+
 }  // namespace
 }  // namespace vorpel::panel

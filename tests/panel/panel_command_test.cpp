@@ -286,6 +286,29 @@ TEST(PanelCommand, AddressItCannotHaveIsRefusedBeforeTheCardOpens) {
     close(plain);
 }
 
+// The simulated card saves itself when the panel closes its session; a save
+// that fails must fail the panel's exit too, as it fails every command's.
+TEST(PanelCommand, EndsWithFailureWhenTheCardCannotBeSavedAtTheClose) {
+    ScratchFolder scratch;
+    const std::string folder = scratch.Path() + "/cards";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string state = folder + "/state";
+    PanelProcess panel({}, state);
+    ASSERT_GT(panel.pid, 0);
+    ASSERT_GT(Served(panel.FirstLine()).port, 0);
+    // Gone under the panel: not even root can write a file into it.
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+    kill(panel.pid, SIGTERM);
+    EXPECT_TRUE(panel.EndsWith(1));
+    std::string rest;
+    for (std::string line = panel.FirstLine(); !line.empty(); line = panel.FirstLine()) {
+        rest += line;
+    }
+    EXPECT_NE(rest.find("error: close: -5035 "), std::string::npos) << rest;
+    EXPECT_NE(rest.find("  why: the simulated card could not save its state file " + state), std::string::npos)
+        << rest;
+}
+
 // An image that arrives while the panel stops is refused, and no update
 // begins (one would hold the panel for minutes): the panel ends at once.
 TEST(PanelCommand, UploadInFlightAtSigtermIsRefusedAndStartsNoUpdate) {

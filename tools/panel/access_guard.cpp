@@ -87,6 +87,11 @@ std::string UrlHost(std::string_view host) {
     return v6 ? "[" + std::string(host) + "]" : std::string(host);
 }
 
+std::string ListenHost(std::string_view given) {
+    const bool bracketed = given.size() > 2 && given.front() == '[' && given.back() == ']';
+    return bracketed ? std::string(given.substr(1, given.size() - 2)) : std::string(given);
+}
+
 bool IsLoopback(std::string_view host) { return host == "::1" || host == "localhost" || host.substr(0, 4) == "127."; }
 
 bool IsWildcard(std::string_view host) { return host == "0.0.0.0" || host == "::"; }

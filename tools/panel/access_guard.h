@@ -27,6 +27,9 @@ struct ServedAddress {
 
 // "[::1]" for "::1", others as they are: a host as it stands in a URL.
 std::string UrlHost(std::string_view host);
+// The reverse, for an address to listen on: users copy "[::1]" out of a
+// URL, and neither the resolver nor the loopback test takes the brackets.
+std::string ListenHost(std::string_view given);
 bool IsLoopback(std::string_view host);
 // "0.0.0.0" or "::": every address of the machine, loopback included.
 bool IsWildcard(std::string_view host);

@@ -58,11 +58,13 @@ void Panel::BeginStop() {
     }
 }
 
-void Panel::Stop() {
+ViStatus Panel::Stop() {
     if (server_) {
         server_->Stop();
     }
+    const ViStatus closed = core_ ? core_->Close() : VI_SUCCESS;
     core_.reset();
+    return closed;
 }
 
 }  // namespace vorpel::panel

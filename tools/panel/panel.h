@@ -42,8 +42,9 @@ public:
     void BeginStop();
     // Stops serving (every connection closed after a moment for the
     // requests in hand), waits for the job in hand and closes the session.
-    // Nothing on the card is stopped.
-    void Stop();
+    // Nothing on the card is stopped. The close's status: the simulated
+    // card saves itself then, and may fail to.
+    ViStatus Stop();
 
 private:
     Panel() = default;

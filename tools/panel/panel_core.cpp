@@ -61,10 +61,14 @@ PanelCore::PanelCore(const PanelOptions& options, ViSession vi) : options_(optio
     });
 }
 
-PanelCore::~PanelCore() {
+ViStatus PanelCore::Close() {
     worker_.reset();
-    Vorpel_close(vi_);
+    const ViStatus status = vi_ == VI_NULL ? VI_SUCCESS : Vorpel_close(vi_);
+    vi_ = VI_NULL;
+    return status;
 }
+
+PanelCore::~PanelCore() { Close(); }
 
 bool PanelCore::JobRunning() const {
     return state_.Read([](const PanelData& data, uint64_t) { return data.job && !data.job->done; });

@@ -23,7 +23,8 @@ public:
     // opened.
     static std::unique_ptr<PanelCore> Open(const PanelOptions& options, Refusal& failure);
     // Waits for the job in hand, then closes the session; the channels keep
-    // playing (nothing is aborted).
+    // playing (nothing is aborted). The close's status, once.
+    ViStatus Close();
     ~PanelCore();
 
     const PanelOptions& Options() const { return options_; }

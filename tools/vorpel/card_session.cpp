@@ -157,9 +157,12 @@ CardSession::~CardSession() {
         return;
     }
     g_openSession = VI_NULL;
-    const ViStatus status = Vorpel_close(vi_);
-    if (!Check("close", status, StateFileWhy(*context_, status, true))) {
-        context_->closeFailed = true;
+    CheckClose(*context_, Vorpel_close(vi_));
+}
+
+void CheckClose(Context& context, ViStatus status) {
+    if (!Check("close", status, StateFileWhy(context, status, true))) {
+        context.closeFailed = true;
     }
 }
 

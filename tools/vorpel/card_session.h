@@ -32,6 +32,9 @@ bool Report(const std::string& what, ViStatus status, const std::string& why = {
 
 // Quiet on success; the error report otherwise.
 bool Check(const std::string& what, ViStatus status, const std::string& why = {});
+// Reports a session's close that failed (the simulated card could not save
+// the card) and marks the command failed, whatever else it did.
+void CheckClose(Context& context, ViStatus status);
 
 // An open session, closed at the end of the command; a close that fails
 // is printed and marks the context, so the command's exit status says so.

@@ -96,7 +96,7 @@ int RunPanel(Context& context) {
         config.port = static_cast<int>(parsed.value);
     }
     if (const std::string* listen = args.Value("listen")) {
-        config.listen = *listen;
+        config.listen = panel::ListenHost(*listen);
     }
     for (const std::string& given : args.Values("allow-host")) {
         const std::string name = panel::HostName(given);
@@ -147,7 +147,7 @@ int RunPanel(Context& context) {
     served->BeginStop();
     std::fprintf(stderr, "vorpel panel: stopping (the card's outputs keep playing)\n");
     WaitForJobInHand(*served, signals);
-    served->Stop();
+    CheckClose(context, served->Stop());
     return kExitOk;
 }
 
