@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +156,7 @@ public:
     }
 
     void Signal(int number) { kill(pid_, number); }
+    pid_t Pid() const { return pid_; }
 
     // Closes the pipe's reading end, as a reader that has gone away (tee
     // ended by the same Ctrl-C) does.
@@ -251,6 +253,19 @@ private:
     bool locked_ = false;
 };
 
+// Whether `pid` catches `number` now: /proc/PID/status lists the caught
+// signals as a hex mask ("SigCgt:"). Nothing where it cannot be read.
+std::optional<bool> Catches(pid_t pid, int number) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+            return ((mask >> (number - 1)) & 1) != 0;
+        }
+    }
+    return std::nullopt;
+}
+
 // Another program holds the card while the tool waits to open it; SIGINT
 // comes then, and the card is let go. The tool must end with 130; its
 // output is returned for the command's own checks.
@@ -262,7 +277,15 @@ private:
         return ::testing::AssertionFailure() << "the card could not be held";
     }
     ToolProcess tool(sandbox, arguments);
-    if (!tool.StillRunsAfter(std::chrono::milliseconds(500))) {
+    // The signal must come once the tool catches it, not while a slow
+    // (sanitized) start has yet to: the tool catches it before it opens the
+    // card, and the card stays held until the signal has come.
+    const auto deadline = Clock::now() + kWatchdog;
+    std::optional<bool> catches = Catches(tool.Pid(), SIGINT);
+    while (catches == false && Clock::now() < deadline && tool.StillRunsAfter(std::chrono::milliseconds(20))) {
+        catches = Catches(tool.Pid(), SIGINT);
+    }
+    if (!tool.StillRunsAfter(std::chrono::milliseconds(catches ? 100 : 500))) {
         return ::testing::AssertionFailure() << "ended before the signal\n" << tool.Output();
     }
     tool.Signal(SIGINT);
