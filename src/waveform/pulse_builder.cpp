@@ -33,10 +33,6 @@ PulseParameters ReadPulse(const AttributeRecords& attributes, int firstId) {
     return pulse;
 }
 
-bool PulseFinite(const PulseParameters& p) {
-    return AllFinite({p.base, p.level, p.delay, p.width, p.leadingEdge, p.trailingEdge});
-}
-
 const PulseNaming kPrimaryNaming{VORPEL_ATTR_PRIMARY_PULSE_BASE_LEVEL, ""};
 const PulseNaming kAdditionalNaming{VORPEL_ATTR_ADDITIONAL_PULSE_BASE_LEVEL, "additional pulse "};
 
@@ -58,13 +54,10 @@ ViStatus CheckInputsFinite(const PulseInputs& in) {
                           std::string(single.name) + " is not a finite number");
         }
     }
-    if (!PulseFinite(in.primary)) {
-        return ValidatePulseParameters(in.primary, in.period, 1.0, kPrimaryNaming);
+    if (const ViStatus status = CheckPulseFinite(in.primary, kPrimaryNaming); status != VI_SUCCESS) {
+        return status;
     }
-    if (in.doublePulse && !PulseFinite(in.additional)) {
-        return ValidatePulseParameters(in.additional, in.period, 1.0, kAdditionalNaming);
-    }
-    return VI_SUCCESS;
+    return in.doublePulse ? CheckPulseFinite(in.additional, kAdditionalNaming) : VI_SUCCESS;
 }
 
 // The checks of one pulse before its points are built; also notes the long

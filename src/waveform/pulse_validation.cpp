@@ -59,10 +59,8 @@ struct NamedPulse {
 constexpr PulseField kTimeFields[] = {kDelay, kWidth, kLeading, kTrailing};
 
 ViStatus RefuseNonFinite(const NamedPulse& n, double period) {
-    for (const PulseField field : {kBase, kLevel, kDelay, kWidth, kLeading, kTrailing}) {
-        if (!std::isfinite(n.Value(field))) {
-            return n.Refuse(VORPEL_ERROR_INVALID_VALUE, field, n.Name(field) + " is not a finite number");
-        }
+    if (const ViStatus status = CheckPulseFinite(n.p, n.naming); status != VI_SUCCESS) {
+        return status;
     }
     if (!std::isfinite(period)) {
         return Refuse(VORPEL_ERROR_INVALID_VALUE, VORPEL_ATTR_PULSE_PERIOD, "pulse period is not a finite number");
@@ -157,6 +155,16 @@ bool OnGrid(double value, double resolution, double slack) {
         remainder += resolution;
     }
     return !(remainder > slack && resolution - remainder > slack);
+}
+
+ViStatus CheckPulseFinite(const PulseParameters& p, const PulseNaming& naming) {
+    const NamedPulse n{p, naming};
+    for (const PulseField field : {kBase, kLevel, kDelay, kWidth, kLeading, kTrailing}) {
+        if (!std::isfinite(n.Value(field))) {
+            return n.Refuse(VORPEL_ERROR_INVALID_VALUE, field, n.Name(field) + " is not a finite number");
+        }
+    }
+    return VI_SUCCESS;
 }
 
 ViStatus ValidatePulseParameters(const PulseParameters& p, double period, double loadFactor,

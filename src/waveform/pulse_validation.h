@@ -63,6 +63,10 @@ std::string OpenCircuitText(double volts, double loadFactor);
 // the load's share of it spelled out.
 std::string OpenCircuitLimitText(double volts, double loadFactor);
 
+// -4002 with its detail when one of the pulse's six values is not finite
+// (NaN would slip through every comparison after); 0 otherwise.
+ViStatus CheckPulseFinite(const PulseParameters& pulse, const PulseNaming& naming = {});
+
 // The checks of one pulse in their fixed order; the first failure decides:
 // -4002 a non-finite number, -4022 a level beyond +-40.002 V open circuit,
 // -4020 a time relationship, -4019 a time off its grid, -4024 more than 20 V
