@@ -3,6 +3,7 @@
 // check that failed. Driven through the exports, as a user's program calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -115,6 +116,11 @@ TEST_F(RefusalDetail, EachCheckNamesItsValueAndLimit) {
          VORPEL_ERROR_TIME_RESOLUTION,
          VORPEL_ATTR_ADDITIONAL_PULSE_LEADING_EDGE,
          {"additional pulse leading edge 3 ns is not a whole multiple of 2 ns"}},
+        {"additional pulse's value not a number",
+         [](RefusalDetail& t) { return t.DoublePulse(1, std::nan(""), 700e-9, 100e-9); },
+         VORPEL_ERROR_INVALID_VALUE,
+         VORPEL_ATTR_ADDITIONAL_PULSE_LEVEL,
+         {"additional pulse level is not a finite number"}},
         {"double pulse's sum beyond 40 V",
          [](RefusalDetail& t) { return t.DoublePulse(25, 25, 200e-9, 100e-9); },
          VORPEL_ERROR_VOLTAGE_RANGE,
