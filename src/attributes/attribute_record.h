@@ -44,7 +44,8 @@ inline constexpr int32_t kMaxPulseCount = 1000000;
 // -4027 with its detail, the one wording for both places that refuse.
 inline ViStatus RefusePulseCount(int32_t count) {
     return Refuse(VORPEL_ERROR_COUNT_RANGE, VORPEL_ATTR_PULSE_COUNT,
-                  "pulse count " + std::to_string(count) + " is outside the card's 1..1000000");
+                  "pulse count " + std::to_string(count) + " is outside the card's " + std::to_string(kMinPulseCount) +
+                      ".." + std::to_string(kMaxPulseCount));
 }
 
 inline AttributeRecord& RecordOf(AttributeRecords& records, int attributeId) {

@@ -79,14 +79,15 @@ ViStatus CheckDelta(const Step& s, double loadFactor) {
     if (!OnGrid(s.duration, kArbGrid, kArbGridSlack)) {
         return Refuse(VORPEL_ERROR_TIME_RESOLUTION, 0,
                       s.Where() + " lasts " + SecondsText(s.duration, kGridDigits) +
-                          ", not a whole multiple of the card's 10 ns");
+                          ", not a whole multiple of the card's " + SecondsText(kArbGrid));
     }
     if (s.backwards) {
         return Refuse(VORPEL_ERROR_TIME_RELATION, 0, s.Where() + " goes back in time");
     }
     if (CompareWithTolerance(s.duration - kMinDelta) == -1) {
         return Refuse(VORPEL_ERROR_TRANSITION_TIME, 0,
-                      s.Where() + " lasts " + SecondsText(s.duration) + ", shorter than the card's 20 ns");
+                      s.Where() + " lasts " + SecondsText(s.duration) + ", shorter than the card's " +
+                          SecondsText(kMinDelta));
     }
     if (Exceeds(s.duration, kMaxDelta)) {
         return Refuse(VORPEL_ERROR_TRANSITION_TIME, 0,
@@ -113,7 +114,8 @@ ViStatus RefuseSequencePoints(const ChannelContext& channel, const int32_t* hand
     }
     return Refuse(VORPEL_ERROR_TOO_MANY_POINTS, 0,
                   "the " + std::to_string(count) + " waveforms hold " + std::to_string(total) +
-                      " points in all; the card plays at most 1024 in a sequence");
+                      " points in all; the card plays at most " + std::to_string(kMaxSequencePoints) +
+                      " in a sequence");
 }
 
 // Every pattern reads as zero again, and gives its memory back.
@@ -143,7 +145,8 @@ ViStatus BuildSequencePatterns(ChannelContext& channel, const int32_t* handles, 
         if (!kRepeatRange.Holds(repeats[k])) {
             return Refuse(VORPEL_ERROR_INVALID_VALUE, 0,
                           "the repeat count of entry " + std::to_string(k + 1) + " is " + std::to_string(repeats[k]) +
-                              "; the card repeats a waveform 1..2097151 times");
+                              "; the card repeats a waveform " + std::to_string(kRepeatRange.lowest) + ".." +
+                              std::to_string(kRepeatRange.highest) + " times");
         }
     }
     const ArbLineStore& store = channel.arbLineStore;
@@ -208,7 +211,8 @@ ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedan
     const int count = waveform.PointCount;
     if (count > kMaxPoints || count < 2) {
         return Refuse(VORPEL_ERROR_TOO_MANY_POINTS, 0,
-                      "the waveform has " + std::to_string(count) + " points; the card takes 2..1024");
+                      "the waveform has " + std::to_string(count) + " points; the card takes 2.." +
+                          std::to_string(kMaxPoints));
     }
     const double G = LoadFactor(impedance);
     const bool durations = waveform.TimeMode != 0;
@@ -246,7 +250,8 @@ ViStatus ValidateArbLineWaveform(const ArbLineWaveform& waveform, double impedan
         return Refuse(VORPEL_ERROR_SHORT_PERIOD_VOLTAGE, 0,
                       "the waveform lasts " + SecondsText(endTime) + " and swings " +
                           VoltsText((highest - lowest) * G) +
-                          " open circuit, above the card's 20 V within 100 ns: lower the levels or lengthen it");
+                          " open circuit, above the card's " + VoltsText(kShortWaveformMaxSwing) + " within " +
+                          SecondsText(kShortWaveform) + ": lower the levels or lengthen it");
     }
     return VI_SUCCESS;
 }
@@ -295,7 +300,8 @@ ViStatus RemoveArbLineWaveforms(ArbLineStore& store, const int32_t* handles, int
     for (int32_t k = 0; k < count; ++k) {
         if (!InTable(handles[k])) {
             return Refuse(VORPEL_ERROR_INVALID_PATTERN_INDEX, 0,
-                          "handle " + std::to_string(handles[k]) + " lies outside the store's 0..99");
+                          "handle " + std::to_string(handles[k]) + " lies outside the store's 0.." +
+                              std::to_string(kPatternTableSize - 1));
         }
     }
     for (int32_t k = 0; k < count; ++k) {
@@ -307,7 +313,8 @@ ViStatus RemoveArbLineWaveforms(ArbLineStore& store, const int32_t* handles, int
 ViStatus CopyPatternWaveform(const PatternTable& patterns, int32_t index, ArbLineWaveform* out) {
     if (!InTable(index)) {
         return Refuse(VORPEL_ERROR_INVALID_PATTERN_INDEX, 0,
-                      "pattern index " + std::to_string(index) + " lies outside the card's 0..99");
+                      "pattern index " + std::to_string(index) + " lies outside the card's 0.." +
+                          std::to_string(kPatternTableSize - 1));
     }
     if (out == nullptr) {
         return VORPEL_ERROR_INVALID_VALUE;

@@ -71,7 +71,7 @@ ViStatus CheckPulse(const PulseParameters& pulse, double period, double loadFact
                       "pulse period " + SecondsText(period) + " is shorter than the " +
                           (p.empty() ? std::string("pulse") : "additional pulse") + ", which ends at " +
                           SecondsText(end) + " (" + p + "delay " + SecondsText(pulse.delay) + " + " + p + "width " +
-                          SecondsText(pulse.width) + " + 1.25 x " + p + "trailing edge " +
+                          SecondsText(pulse.width) + " + " + NumberText(kRampPerEdge) + " x " + p + "trailing edge " +
                           SecondsText(pulse.trailingEdge) + "): lengthen the period or shorten the pulse");
     }
     const ViStatus status = ValidatePulseParameters(pulse, period, loadFactor, naming);
@@ -158,15 +158,15 @@ ViStatus RefuseSteepStep(const PulseInputs& in, const ArbLineWaveform& waveform,
         const PulseParameters& p = *ramp.pulse;
         const double edge = ramp.leading ? p.leadingEdge : p.trailingEdge;
         const double amplitude = std::fabs(p.level - p.base) * loadFactor;
-        const bool coarse = p.leadingEdge > kCoarseEdgeSeconds || p.trailingEdge > kCoarseEdgeSeconds;
         const std::string name = ramp.naming->prefix + (ramp.leading ? "leading edge" : "trailing edge");
         return Refuse(VORPEL_ERROR_TRANSITION_TIME,
                       ramp.naming->firstAttribute + (ramp.leading ? pulse_field::kLeading : pulse_field::kTrailing),
-                      name + " " + SecondsText(edge) + " ramps " + VoltsText(amplitude) + " open circuit in 1.25 x " +
+                      name + " " + SecondsText(edge) + " ramps " + VoltsText(amplitude) + " open circuit in " +
+                          NumberText(kRampPerEdge) + " x " +
                           SecondsText(edge) + " = " + SecondsText(kRampPerEdge * edge) + ", " +
                           NumberText(amplitude / (kRampPerEdge * edge * 1e9)) +
                           " V per ns, steeper than the card's 0.8 V per ns: make it at least " +
-                          SecondsText(LeastEdge(amplitude, coarse ? 8e-9 : 2e-9)));
+                          SecondsText(LeastEdge(amplitude, EdgeResolution(p))));
     }
     const double span = to.Time - from.Time;
     const double change = std::fabs(to.Level - from.Level) * loadFactor;
@@ -272,7 +272,8 @@ ViStatus CheckPulsePattern(const ArbLineWaveform& waveform, double impedance, co
     const int count = waveform.PointCount;
     if (count < 2 || count > kMaxPoints) {
         return Refuse(VORPEL_ERROR_TOO_MANY_POINTS, 0,
-                      "the built pattern has " + std::to_string(count) + " points; the card takes 2..1024");
+                      "the built pattern has " + std::to_string(count) + " points; the card takes 2.." +
+                          std::to_string(kMaxPoints));
     }
     for (int j = 1; j < count; ++j) {
         if (!OnGrid(p[j].Time - p[j - 1].Time, kTickSeconds, kPatternGridSlack)) {

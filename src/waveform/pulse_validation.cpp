@@ -58,37 +58,46 @@ struct NamedPulse {
 
 constexpr PulseField kTimeFields[] = {kDelay, kWidth, kLeading, kTrailing};
 
-ViStatus RefuseNonFinite(const NamedPulse& n, double period) {
+ViStatus CheckFinite(const NamedPulse& n, double period, double loadFactor) {
     if (const ViStatus status = CheckPulseFinite(n.p, n.naming); status != VI_SUCCESS) {
         return status;
     }
     if (!std::isfinite(period)) {
         return Refuse(VORPEL_ERROR_INVALID_VALUE, VORPEL_ATTR_PULSE_PERIOD, "pulse period is not a finite number");
     }
-    return Refuse(VORPEL_ERROR_INVALID_VALUE, VORPEL_ATTR_OUTPUT_IMPEDANCE, "the load impedance gives no finite load");
+    if (!std::isfinite(loadFactor)) {
+        return Refuse(VORPEL_ERROR_INVALID_VALUE, VORPEL_ATTR_OUTPUT_IMPEDANCE,
+                      "the load impedance gives no finite load");
+    }
+    return VI_SUCCESS;
 }
 
-ViStatus RefuseNegative(const NamedPulse& n, double period) {
+ViStatus CheckNotNegative(const NamedPulse& n, double period) {
+    // Written so that NaN counts as negative.
     for (const PulseField field : kTimeFields) {
         if (!(n.Value(field) >= 0.0)) {
             return n.Refuse(VORPEL_ERROR_TIME_RELATION, field, n.Time(field) + " is negative");
         }
     }
-    return Refuse(VORPEL_ERROR_TIME_RELATION, VORPEL_ATTR_PULSE_PERIOD,
-                  "pulse period " + SecondsText(period) + " is negative");
+    if (!(period >= 0.0)) {
+        return Refuse(VORPEL_ERROR_TIME_RELATION, VORPEL_ATTR_PULSE_PERIOD,
+                      "pulse period " + SecondsText(period) + " is negative");
+    }
+    return VI_SUCCESS;
 }
 
-bool AnyNegative(const PulseParameters& p, double period) {
-    // Written so that NaN counts as negative.
-    return !(p.delay >= 0.0) || !(p.width >= 0.0) || !(p.leadingEdge >= 0.0) || !(p.trailingEdge >= 0.0) ||
-           !(period >= 0.0);
+bool OnCoarseGrid(const PulseParameters& p) {
+    return p.leadingEdge > kCoarseEdgeSeconds || p.trailingEdge > kCoarseEdgeSeconds;
 }
 
 // The first time off its grid, or 0 when all are on theirs.
 ViStatus CheckGrids(const NamedPulse& n, double period) {
-    const bool coarse = n.p.leadingEdge > kCoarseEdgeSeconds || n.p.trailingEdge > kCoarseEdgeSeconds;
+    const bool coarse = OnCoarseGrid(n.p);
     const Resolutions& grid = coarse ? kCoarseGrid : kFineGrid;
-    const std::string why = coarse ? " (edges longer than 8 us put the width on 10 ns and the edges on 8 ns)" : "";
+    const std::string why = coarse ? " (edges longer than " + SecondsText(kCoarseEdgeSeconds) + " put the width on " +
+                                         SecondsText(kCoarseGrid.width) + " and the edges on " +
+                                         SecondsText(kCoarseGrid.edge) + ")"
+                                   : "";
     const struct {
         PulseField field;
         double resolution;
@@ -112,7 +121,10 @@ ViStatus CheckEdgeRanges(const NamedPulse& n) {
     for (const PulseField field : {kLeading, kTrailing}) {
         const double edge = n.Value(field);
         if (edge < kMinEdge || edge > kMaxEdge) {
-            return n.Refuse(VORPEL_ERROR_TIME_RELATION, field, n.Time(field) + " is outside the card's 10 ns..0.4 s");
+            // The longest edge reads in seconds, as the card's range is known.
+            return n.Refuse(VORPEL_ERROR_TIME_RELATION, field,
+                            n.Time(field) + " is outside the card's " + SecondsText(kMinEdge) + ".." +
+                                NumberText(kMaxEdge) + " s");
         }
     }
     return VI_SUCCESS;
@@ -146,6 +158,10 @@ std::string OpenCircuitLimitText(double volts, double loadFactor) {
     return VoltsText(volts) + " is " + OpenCircuitText(volts, loadFactor) + ", beyond the card's +-40 V open circuit";
 }
 
+double EdgeResolution(const PulseParameters& pulse) {
+    return OnCoarseGrid(pulse) ? kCoarseGrid.edge : kFineGrid.edge;
+}
+
 bool OnGrid(double value, double resolution, double slack) {
     double remainder = std::fmod(value, resolution);
     if (std::isnan(remainder)) {
@@ -175,10 +191,9 @@ ViStatus ValidatePulseParameters(const PulseParameters& p, double period, double
     const double D = p.delay;
     const double W = p.width;
     const double L = p.leadingEdge;
-    const double T = p.trailingEdge;
     const double G = loadFactor;
-    if (!AllFinite({B, P, D, W, L, T, period, G})) {
-        return RefuseNonFinite(n, period);
+    if (const ViStatus status = CheckFinite(n, period, G); status != VI_SUCCESS) {
+        return status;
     }
     for (const PulseField field : {kLevel, kBase}) {
         if (!WithinOpenCircuitLimit(n.Value(field) * G)) {
@@ -186,27 +201,30 @@ ViStatus ValidatePulseParameters(const PulseParameters& p, double period, double
                             n.Name(field) + " " + OpenCircuitLimitText(n.Value(field), G));
         }
     }
-    if (AnyNegative(p, period)) {
-        return RefuseNegative(n, period);
+    if (const ViStatus status = CheckNotNegative(n, period); status != VI_SUCCESS) {
+        return status;
     }
     if (const ViStatus status = CheckGrids(n, period); status != VI_SUCCESS) {
         return status;
     }
     if (W < kMinWidth) {
-        return n.Refuse(VORPEL_ERROR_TIME_RELATION, kWidth, n.Time(kWidth) + " is shorter than the card's 12.5 ns");
+        return n.Refuse(VORPEL_ERROR_TIME_RELATION, kWidth,
+                        n.Time(kWidth) + " is shorter than the card's " + SecondsText(kMinWidth));
     }
     if (kRampPerEdge * L > W) {
         return n.Refuse(VORPEL_ERROR_TIME_RELATION, kLeading,
-                        "the leading ramp, 1.25 x " + n.Time(kLeading) + " = " + SecondsText(kRampPerEdge * L) +
+                        "the leading ramp, " + NumberText(kRampPerEdge) + " x " + n.Time(kLeading) + " = " + SecondsText(kRampPerEdge * L) +
                             ", is longer than " + n.Time(kWidth) + ": widen the pulse or shorten the edge");
     }
     if (W > period - kMinWidth) {
         return n.Refuse(VORPEL_ERROR_TIME_RELATION, kWidth,
-                        n.Time(kWidth) + " leaves less than 12.5 ns of the pulse period " + SecondsText(period));
+                        n.Time(kWidth) + " leaves less than " + SecondsText(kMinWidth) + " of the pulse period " +
+                            SecondsText(period));
     }
     if (period < kMinPeriod || period > kMaxPeriod) {
         return Refuse(VORPEL_ERROR_TIME_RELATION, VORPEL_ATTR_PULSE_PERIOD,
-                      "pulse period " + SecondsText(period) + " is outside the card's 40 ns..10 s");
+                      "pulse period " + SecondsText(period) + " is outside the card's " + SecondsText(kMinPeriod) +
+                          ".." + SecondsText(kMaxPeriod));
     }
     const double amplitude = std::fabs(P - B) * G;
     const double minPeriod =
@@ -215,7 +233,8 @@ ViStatus ValidatePulseParameters(const PulseParameters& p, double period, double
         return Refuse(VORPEL_ERROR_TIME_RELATION, VORPEL_ATTR_PULSE_PERIOD,
                       "pulse period " + SecondsText(period) + " is shorter than the " + SecondsText(minPeriod) +
                           " the card needs for " + VoltsText(amplitude) +
-                          " of open-circuit amplitude (40 ns, and 2.5 ns more per volt above 10 V)");
+                          " of open-circuit amplitude (" + SecondsText(kMinPeriod) + ", and " +
+                          SecondsText(0.5 * kPeriodStep) + " more per volt above " + VoltsText(kFreeAmplitude) + ")");
     }
     if (const ViStatus status = CheckEdgeRanges(n); status != VI_SUCCESS) {
         return status;
@@ -223,11 +242,13 @@ ViStatus ValidatePulseParameters(const PulseParameters& p, double period, double
     if (CompareWithTolerance(period - kShortPeriod) != 1 && Exceeds(amplitude, kShortPeriodMaxAmplitude)) {
         return n.Refuse(VORPEL_ERROR_SHORT_PERIOD_VOLTAGE, kLevel,
                         "the amplitude, " + n.Name(kLevel) + " - " + n.Name(kBase) + ", is " + VoltsText(amplitude) +
-                            " open circuit, above the card's 20 V for a pulse period of 100 ns or less (" +
+                            " open circuit, above the card's " + VoltsText(kShortPeriodMaxAmplitude) +
+                            " for a pulse period of " + SecondsText(kShortPeriod) + " or less (" +
                             SecondsText(period) + "): lower the levels or lengthen the period");
     }
     if (Exceeds(D, kMaxDelay)) {
-        return n.Refuse(VORPEL_ERROR_TIME_RELATION, kDelay, n.Time(kDelay) + " is beyond the card's 9.999 s");
+        return n.Refuse(VORPEL_ERROR_TIME_RELATION, kDelay,
+                        n.Time(kDelay) + " is beyond the card's " + SecondsText(kMaxDelay));
     }
     return VI_SUCCESS;
 }

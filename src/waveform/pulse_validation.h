@@ -38,6 +38,9 @@ bool ImpedanceInRange(double impedanceOhms);
 // False for a non-finite value.
 bool OnGrid(double value, double resolution, double slack);
 
+// The grid a pulse's edges lie on (its longest edge decides which).
+double EdgeResolution(const PulseParameters& pulse);
+
 // The offsets of a pulse's attributes from its base level's id, in the
 // order PulseParameters keeps them.
 namespace pulse_field {
