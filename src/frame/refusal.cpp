@@ -49,8 +49,6 @@ ViStatus RefusedAt(ViStatus status, const std::string& where) {
 
 void LeaveRefusalAsItIs() { Notes().readOnly = true; }
 
-const RefusalDetail& NotedRefusal() { return Notes().noted; }
-
 RefusalScope::RefusalScope() : outermost_(Notes().depth == 0) {
     ++Notes().depth;
     if (outermost_) {

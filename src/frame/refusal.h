@@ -37,9 +37,6 @@ ViStatus RefusedAt(ViStatus status, const std::string& where);
 // away the detail the caller is asking for.
 void LeaveRefusalAsItIs();
 
-// The detail noted last on this thread (for tests of the checks).
-const RefusalDetail& NotedRefusal();
-
 // Opened by the call frame around each exported call. The outermost scope
 // forgets what an earlier call noted, and when the call ends hands the
 // session the call worked on (the first it found) the detail of the status
