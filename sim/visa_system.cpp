@@ -29,32 +29,6 @@ constexpr uint64_t kWindowBytes = uint64_t{1} << 32;
 // VISA's fixed size for a text value, NUL included.
 constexpr size_t kVisaTextBytes = 256;
 
-// Writes an attribute's value in exactly its width, a text into VISA's
-// 256-byte buffer: a caller that passed a wider variable keeps its upper
-// bytes, as with a real VISA.
-void CopyOut(const AttributeValue& value, void* out) {
-    switch (value.bytes) {
-        case 0: {
-            const size_t length = std::min(value.text.size(), kVisaTextBytes - 1);
-            std::memcpy(out, value.text.data(), length);
-            static_cast<char*>(out)[length] = '\0';
-            return;
-        }
-        case sizeof(uint16_t): {
-            const auto word = static_cast<uint16_t>(value.number);
-            std::memcpy(out, &word, sizeof word);
-            return;
-        }
-        case sizeof(uint32_t): {
-            const auto word = static_cast<uint32_t>(value.number);
-            std::memcpy(out, &word, sizeof word);
-            return;
-        }
-        default:
-            std::memcpy(out, &value.number, sizeof value.number);
-    }
-}
-
 // Bytes a move's accesses reach from its offset: all of them, or one
 // element's when it stays at the offset. Every move is held to the 4 GiB
 // window by its count as well, so a FIFO read costs no more than reading
@@ -108,6 +82,19 @@ void PutElement(void* buffer, uint64_t index, uint32_t bytes, uint64_t value) {
         default:
             std::memcpy(at, &value, sizeof value);
     }
+}
+
+// Writes an attribute's value in exactly its width, a text into VISA's
+// 256-byte buffer: a caller that passed a wider variable keeps its upper
+// bytes, as with a real VISA.
+void CopyOut(const AttributeValue& value, void* out) {
+    if (value.bytes == 0) {
+        const size_t length = std::min(value.text.size(), kVisaTextBytes - 1);
+        std::memcpy(out, value.text.data(), length);
+        static_cast<char*>(out)[length] = '\0';
+        return;
+    }
+    PutElement(out, 0, static_cast<uint32_t>(value.bytes), value.number);
 }
 
 }  // namespace
@@ -556,40 +543,38 @@ bool VisaSystem::Increments(ViSession vi, bool source) const {
     return (source ? settings.sourceIncrement : settings.destinationIncrement) != 0;
 }
 
-ViStatus VisaSystem::MoveIn(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length, uint32_t bytes,
-                            void* buffer) {
+template <typename Element>
+ViStatus VisaSystem::Move(Call call, ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                          uint32_t bytes, bool bufferMissing, Element&& element) {
     const std::lock_guard<RecursiveLock> guard(lock_);
     const auto at = static_cast<uint32_t>(offset);
-    const bool increments = Increments(vi, true);
+    const bool increments = Increments(vi, call == Call::MoveIn);
     Card* card = nullptr;
     const ViStatus status =
-        CheckRegisterAccess(vi, space, offset, bytes, MoveSpan(length, bytes, increments), buffer == nullptr, &card);
+        CheckRegisterAccess(vi, space, offset, bytes, MoveSpan(length, bytes, increments), bufferMissing, &card);
     if (status == VI_SUCCESS) {
         card->SetTimeNs(NowNs());
         for (uint64_t i = 0; i < length; ++i) {
-            PutElement(buffer, i, bytes,
-                       ReadRegisters(*card, at + static_cast<uint32_t>(increments ? i * bytes : 0), bytes));
+            element(*card, at + static_cast<uint32_t>(increments ? i * bytes : 0), i);
         }
     }
-    return Record(Call::MoveIn, vi, at, length, status);
+    return Record(call, vi, at, length, status);
+}
+
+ViStatus VisaSystem::MoveIn(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length, uint32_t bytes,
+                            void* buffer) {
+    return Move(Call::MoveIn, vi, space, offset, length, bytes, buffer == nullptr,
+                [&](Card& card, uint32_t address, uint64_t i) {
+                    PutElement(buffer, i, bytes, ReadRegisters(card, address, bytes));
+                });
 }
 
 ViStatus VisaSystem::MoveOut(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length, uint32_t bytes,
                              const void* buffer) {
-    const std::lock_guard<RecursiveLock> guard(lock_);
-    const auto at = static_cast<uint32_t>(offset);
-    const bool increments = Increments(vi, false);
-    Card* card = nullptr;
-    const ViStatus status =
-        CheckRegisterAccess(vi, space, offset, bytes, MoveSpan(length, bytes, increments), buffer == nullptr, &card);
-    if (status == VI_SUCCESS) {
-        card->SetTimeNs(NowNs());
-        for (uint64_t i = 0; i < length; ++i) {
-            WriteRegisters(*card, at + static_cast<uint32_t>(increments ? i * bytes : 0), bytes,
-                           Element(buffer, i, bytes));
-        }
-    }
-    return Record(Call::MoveOut, vi, at, length, status);
+    return Move(Call::MoveOut, vi, space, offset, length, bytes, buffer == nullptr,
+                [&](Card& card, uint32_t address, uint64_t i) {
+                    WriteRegisters(card, address, bytes, Element(buffer, i, bytes));
+                });
 }
 
 template <typename Word>

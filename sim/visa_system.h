@@ -216,6 +216,11 @@ private:
     // Whether a session's moves in (source) or out step through the
     // addresses.
     bool Increments(ViSession vi, bool source) const;
+    // A block move, checked and recorded: `element(card, address, i)` moves
+    // element i at the address its turn reaches.
+    template <typename Element>
+    ViStatus Move(Call call, ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length, uint32_t bytes,
+                  bool bufferMissing, Element&& element);
     // One read or write of 1, 2, 4 or 8 bytes, checked and recorded.
     ViStatus ReadAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset, uint64_t* value);
     ViStatus WriteAccess(Call call, uint32_t bytes, ViSession vi, ViUInt16 space, ViBusAddress offset, uint64_t value);
