@@ -17,14 +17,7 @@ set(name "vorpel-${VERSION}-win${BITS}")
 set(root "${WORK_DIR}/${name}")
 set(programs pulse-msvc-lib pulse-mingw-lib)
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${result}):\n${output}${errors}")
-  endif()
-  set(last_output "${output}" PARENT_SCOPE)
-  message(STATUS "${what}: ok")
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run_step.cmake")
 
 # The names a PE file imports from vorpel.dll (objdump -p: the rows under
 # "DLL Name: vorpel.dll" up to the blank line), or exports.
