@@ -1,5 +1,7 @@
 #include "card_session.h"
 
+#include <cstring>
+
 #include "commands.h"
 #include "console.h"
 #include "frame/status.h"
@@ -94,7 +96,7 @@ RefusalDetail ReadRefusalDetail(ViSession vi) {
     if (Vorpel_GetErrorDetail(vi, &status, &attribute, size, text.data()) != size) {
         return detail;
     }
-    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    text.resize(std::strlen(text.c_str()));
     return {status, attribute, text};
 }
 
