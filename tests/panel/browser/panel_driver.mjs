@@ -127,3 +127,31 @@ export async function commitAndWaitForPlot(page, ch, timeout = STEP_MS) {
   if (await page.isVisible(`#ch${ch}-error`)) throw new Error(`channel ${ch}'s commit was refused: ${await page.innerText(`#ch${ch}-error`)}`);
   return Date.now() - started;
 }
+
+// The frame of a measuring script: the panel from the command line after
+// "--", a browser, then `work(browser, url)`; the browser and the panel are
+// closed however the work ends (with the panel's exit code printed when
+// `reportExit`), and a failure ends the process with 1.
+export function measureWithPanel(script, work, { reportExit = false } = {}) {
+  const run = async () => {
+    const { command } = parseArgs(process.argv.slice(2));
+    if (command.length === 0) throw new Error(`usage: node ${script} -- PANEL COMMAND...`);
+    const panel = startPanel(command, (why) => {
+      console.error(why);
+      process.exit(1);
+    });
+    const url = await panel.url;
+    const browser = await launchBrowser();
+    try {
+      await work(browser, url);
+    } finally {
+      await browser.close();
+      const { code } = await panel.stop();
+      if (reportExit) console.log(`panel exit after SIGTERM: ${code}`);
+    }
+  };
+  run().catch((e) => {
+    console.error(`FAILED: ${e.message}`);
+    process.exit(1);
+  });
+}
