@@ -49,7 +49,7 @@ def _whole(value, name, function):
     return int(number)
 
 
-def integer(value, name, ctype=_api.ViInt32, _unused=None, function=""):
+def integer(value, name, ctype=_api.ViInt32, function=""):
     """`value` as an int within `ctype`'s range; raises WaveformError naming
     `name` outside it."""
     number = _whole(value, name, function)
@@ -63,7 +63,7 @@ def boolean(value, name, function=""):
     """`value` as a ViBoolean: True, False, or an int within 0..65535."""
     if isinstance(value, bool) or type(value).__name__ == "bool_":  # numpy's bool, without importing numpy
         return bool(value)
-    return integer(value, name, _api.ViBoolean, None, function) != 0
+    return integer(value, name, _api.ViBoolean, function) != 0
 
 
 _ARGTYPES = {name: argtypes for name, _, argtypes in _api.FUNCTIONS}
@@ -75,33 +75,24 @@ def arguments(function, args):
     buffers and strings are left to ctypes."""
     for position, (value, ctype) in enumerate(zip(args, _ARGTYPES[function][1:]), start=2):
         if isinstance(value, numbers.Integral) and ctype in _C_RANGES:
-            integer(value, "argument %d of %s" % (position, function), ctype, None, function)
+            integer(value, "argument %d of %s" % (position, function), ctype, function)
 
 
 class Range:
-    """The values a setting takes: low..high (high None: no upper bound; low
-    itself excluded when `above`), or one of `choices`; `unit` for the
-    message."""
+    """The values a setting takes: low..high, or one of `choices`."""
 
-    def __init__(self, low=None, high=None, unit="", above=False, choices=None,
-                 status=_c.VORPEL_ERROR_INVALID_VALUE):
-        self.low, self.high, self.unit, self.above, self.choices = low, high, unit, above, choices
-        self.status = status  # what the library returns for a value outside
+    def __init__(self, low=None, high=None, choices=None):
+        self.low, self.high, self.choices = low, high, choices
 
     def __contains__(self, number):
         if self.choices is not None:
             return number in self.choices
-        if number < self.low or (self.above and number == self.low):
-            return False
-        return self.high is None or number <= self.high
+        return self.low <= number <= self.high
 
     def __str__(self):
-        unit = " " + self.unit if self.unit else ""
         if self.choices is not None:
             return "one of " + ", ".join(_number(c) for c in self.choices)
-        high = "inf" if self.high is None else _number(self.high)
-        excluded = ", %s excluded" % _number(self.low) if self.above else ""
-        return "%s..%s%s%s" % (_number(self.low), high, unit, excluded)
+        return "%s..%s" % (_number(self.low), _number(self.high))
 
 
 def _number(value):
@@ -110,7 +101,8 @@ def _number(value):
 
 def _outside(number, name, valid, function):
     where = "is not" if valid.choices is not None else "is outside"
-    return WaveformError(valid.status, "%s %s %s %s" % (name, _number(number), where, valid), None, function)
+    return WaveformError(_c.VORPEL_ERROR_INVALID_VALUE, "%s %s %s %s" % (name, _number(number), where, valid), None,
+                         function)
 
 
 def real(value, name, valid, function=""):
@@ -126,7 +118,7 @@ def real(value, name, valid, function=""):
 
 def within(value, name, valid, function=""):
     """An integer setting: integer() and then within the Range `valid`."""
-    number = integer(value, name, _api.ViInt32, None, function)
+    number = integer(value, name, _api.ViInt32, function)
     if valid is not None and number not in valid:
         raise _outside(number, name, valid, function)
     return number

@@ -140,7 +140,7 @@ class Card(Strict):
     def error_text(self, status):
         """The library's text for any status ("" when it cannot say)."""
         handle = self._require_open("Vorpel_error_message")
-        status = _checks.integer(status, "status", _api.ViStatus, None, "Vorpel_error_message")
+        status = _checks.integer(status, "status", _api.ViStatus, "Vorpel_error_message")
         text = ctypes.create_string_buffer(256)
         if self._lib.Vorpel_error_message(handle, status, text) != 0:
             return ""
@@ -201,7 +201,7 @@ class Card(Strict):
         self._require_open(function)
         bits = [_checks.boolean(bit, name, function) for bit, name in ((bit31, "bit31"), (bit30, "bit30"))]
         if mode is not None:
-            mode = _checks.integer(mode, "mode", _api.ViInt32, None, function + "Mode")
+            mode = _checks.integer(mode, "mode", _api.ViInt32, function + "Mode")
         self.call(function, *bits)
         if mode is not None:
             self.call(function + "Mode", mode)

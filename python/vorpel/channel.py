@@ -84,7 +84,7 @@ def _points(points):
             raise ValueError("points[%d] has %d values; a row is (time, level) or (time, level, marker)" % (k, width))
         marker = 0
         if width > 2:
-            marker = _checks.integer(row[2], "points[%d] marker" % k, _api.ViUInt16, None,
+            marker = _checks.integer(row[2], "points[%d] marker" % k, _api.ViUInt16,
                                      "Vorpel_CreateArbLineWaveform")
         rows.append((float(row[0]), float(row[1]), marker))
     return rows
@@ -250,8 +250,8 @@ class Channel(Strict):
         function = "Vorpel_CreateArbLineSequence"
         for k, (waveform, count) in enumerate(entries):
             handle = waveform.handle if isinstance(waveform, Waveform) else waveform
-            handles[k] = _checks.integer(handle, "entries[%d] waveform" % k, _api.ViInt32, None, function)
-            repeats[k] = _checks.integer(count, "entries[%d] repeats" % k, _api.ViInt32, None, function)
+            handles[k] = _checks.integer(handle, "entries[%d] waveform" % k, _api.ViInt32, function)
+            repeats[k] = _checks.integer(count, "entries[%d] repeats" % k, _api.ViInt32, function)
         self._call("Vorpel_ConfigureOutputMode", _c.VORPEL_VAL_OUTPUT_MODE_ALWG)
         self._call("Vorpel_CreateArbLineSequence", handles, repeats, len(entries))
 
@@ -260,7 +260,7 @@ class Channel(Strict):
         """Frees stored waveforms (Waveform objects or their handles)."""
         waveforms = [w.handle if isinstance(w, Waveform) else w for w in waveforms]
         handles = (_api.ViInt32 * max(len(waveforms), 1))(*[
-            _checks.integer(w, "waveforms[%d]" % k, _api.ViInt32, None, "Vorpel_RemoveArbLineWaveform")
+            _checks.integer(w, "waveforms[%d]" % k, _api.ViInt32, "Vorpel_RemoveArbLineWaveform")
             for k, w in enumerate(waveforms)])
         self._call("Vorpel_RemoveArbLineWaveform", handles, len(waveforms))
 
@@ -270,7 +270,7 @@ class Channel(Strict):
         after a pulse build 0 is the output, 1 the primary and 2 the
         additional pulse; after a sequence, pattern k is entry k."""
         record = _api.ArbLineWaveform()
-        pattern = _checks.integer(pattern, "pattern", _api.ViInt32, None, "Vorpel_GetPulseWaveform")
+        pattern = _checks.integer(pattern, "pattern", _api.ViInt32, "Vorpel_GetPulseWaveform")
         self._call("Vorpel_GetPulseWaveform", pattern, ctypes.byref(record))
         return [(p.Time, p.Level, p.Marker) for p in record.Points[: max(record.PointCount, 0)]]
 
